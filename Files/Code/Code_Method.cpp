@@ -153,11 +153,13 @@ RValue* Method_CallValue(CInstance* self, CInstance* other, RValue* result, int 
 
 int32_t g_MethodLengthId = -1;
 uint64_t g_MethodLengthVersion = UINT64_MAX;
+uint32_t g_MethodLengthHash = 0;
 
 double Method_LengthLookUp(CScriptRef* method) {
     uint64_t version = Variable_SlotNamesVersion();
     if (version != g_MethodLengthVersion) {
         g_MethodLengthId = Variable_FindSlotId("length");
+        g_MethodLengthHash = ObjectMemberMap::HashOf(g_MethodLengthId);
         g_MethodLengthVersion = version;
     }
     int32_t lengthId = g_MethodLengthId;

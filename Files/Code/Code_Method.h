@@ -57,6 +57,9 @@ RValue* Method_CallValue(CInstance* self, CInstance* other, RValue* result, int 
 // (which adds the member on the first call).
 extern int32_t g_MethodLengthId;
 extern uint64_t g_MethodLengthVersion;
+// The member map's hash of g_MethodLengthId (0 while the id is -1), worked
+// out with it, so that a hot path compares it without working it out.
+extern uint32_t g_MethodLengthHash;
 double Method_LengthLookUp(CScriptRef* method);
 // The method's "length" as Method_Length reads it, calling nothing: false
 // when only the look-up can read it (a stale id, a slot array, a member not
@@ -70,9 +73,24 @@ double Method_LengthLookUp(CScriptRef* method);
     }
     const ObjectMemberMap* map = method->members;
     if (method->slots != nullptr || map == nullptr) return false;
-    const RValue* cell = map->HomeCell(ObjectMemberMap::HashOf(g_MethodLengthId));
+    const RValue* cell = map->HomeCell(g_MethodLengthHash);
     if (cell == nullptr) return false;
     *length = cell->real;
+    return true;
+}
+// The method's "length" read in place when it is the method's only member
+// (or, while no code names "length", when the method has no member at all):
+// one comparison with the shape of that member alone proves its place, and
+// that there is no "[[BoundArgs]]". False for every other method.
+[[gnu::always_inline]] inline bool Method_LengthAloneInPlace(const CScriptRef* method, double* length) {
+    if (g_MethodLengthVersion != Variable_SlotNamesVersion()) return false;
+    const ObjectMemberMap* map = method->members;
+    if (method->slots != nullptr || map == nullptr) return false;
+    // No code names "length" (id -1): the hash is 0, the shape of no member,
+    // which has no cell.
+    RValue* cell;
+    if (!map->HoldsOnly(g_MethodLengthHash, &cell)) return false;
+    *length = cell != nullptr ? cell->real : 0.0;
     return true;
 }
 inline double Method_Length(CScriptRef* method) {

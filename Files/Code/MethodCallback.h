@@ -26,7 +26,9 @@ public:
     // Calls with copies of at most three arguments (the caller's values are
     // not consumed); `result` (treated as empty) receives the value. False
     // once the call has thrown.
-    bool Call(RValue* result, int argc, const RValue* const* args) {
+    // In line in the walks: a call of its own saved and restored registers
+    // around every item's call.
+    [[gnu::always_inline]] bool Call(RValue* result, int argc, const RValue* const* args) {
         RValue_InitUndefined(result);
         CInstance* self = m_self;
         if (CCode* code = PlainScript(argc, &self)) m_entry.Run(code, self, m_other, result, argc, args);
@@ -47,7 +49,10 @@ private:
             return nullptr;
         }
         double length;
-        if (!Method_LengthInPlace(method, &length) || (length > argc && length < 65536.0)) return nullptr;
+        if (!(Method_LengthAloneInPlace(method, &length) || Method_LengthInPlace(method, &length)) ||
+            (length > argc && length < 65536.0)) {
+            return nullptr;
+        }
         if (RValue_IsObject(&method->boundSelf) && method->boundSelf.obj) *self = AsInstance(method->boundSelf.obj);
         return code;
     }

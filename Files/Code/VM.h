@@ -253,6 +253,9 @@ private:
     CCode* m_code = nullptr;      // the code the frame was prepared for; null: none
     int32_t m_startNumber = 0;    // the number of its first instruction
     int32_t m_callerDepth = 0;    // the running frame's calls when it was prepared
+    // The native stack's place at the first run let in since the frame was
+    // prepared: a run from no deeper is let in for the same depths.
+    uintptr_t m_letInAt = UINTPTR_MAX;
 };
 // The number of the frame's next instruction, and making instruction
 // `number` the next.

@@ -720,35 +720,13 @@ namespace {
     return (kind & KIND_MASK) == KIND_OBJECT || !RValue_KindMayOwn(kind);
 }
 
-// The method's "length" read in place when it is the method's only member
-// (or, while no code names "length", when the method has no member at all):
-// one look at the member map's shape then also tells that there is no
-// "[[BoundArgs]]". False for every other method, which the member-by-member
-// tests below handle.
-[[gnu::always_inline]] inline bool MethodLengthOnly(const CScriptRef* method, double* length) {
-    if (g_MethodLengthVersion != Variable_SlotNamesVersion()) return false;
-    const ObjectMemberMap* map = method->members;
-    if (method->slots != nullptr || map == nullptr) return false;
-    // No code names "length" (id -1): the hash is 0, the shape of no member.
-    uint32_t hash = ObjectMemberMap::HashOf(g_MethodLengthId);
-    if (map->Shape() != hash) return false;
-    if (hash == 0) {
-        *length = 0.0;
-        return true;
-    }
-    const RValue* cell = map->HomeCell(hash);
-    if (cell == nullptr) return false;
-    *length = cell->real;
-    return true;
-}
-
 // Whether the method's members let a call with `argc` arguments enter with
 // the arguments as given: no "length" beyond them and, for a method bound to
 // an object (`boundSelf`), no "[[BoundArgs]]"; false also when only the
 // look-ups can tell.
 [[gnu::always_inline]] inline bool MethodTakesArgsAsGiven(const CScriptRef* method, int32_t argc, bool boundSelf) {
     double wanted;
-    if (!MethodLengthOnly(method, &wanted)) {
+    if (!Method_LengthAloneInPlace(method, &wanted)) {
         if (boundSelf && !Method_LacksBoundArgsInPlace(method)) return false;
         if (!Method_LengthInPlace(method, &wanted)) return false;
     }
@@ -1116,7 +1094,7 @@ namespace {
     auto* args = reinterpret_cast<RValue*>(argsAt);
     double wanted;
     CInstance* self;
-    if (((code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0) || !MethodLengthOnly(method, &wanted) ||
+    if (((code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0) || !Method_LengthAloneInPlace(method, &wanted) ||
         (wanted > argc && wanted < 65536.0) || !CommonCalleeSelf(method, frame, &args[-1], &self)) {
         return nullptr;
     }
@@ -1125,18 +1103,18 @@ namespace {
     return RunCalleeStart(frame, top);
 }
 
-} // namespace
+// The self a method called by a call.v runs with when its self value is
+// known to be an object (a struct the joined member calls pushed, which
+// holds nothing to release): the object a method is bound to, or that one.
+[[gnu::always_inline]] inline CInstance* CalleeSelfOfObject(const CScriptRef* method, const RValue* selfValue) {
+    return HasBoundSelf(method) ? AsInstance(method->boundSelf.obj) : reinterpret_cast<CInstance*>(selfValue->ptr);
+}
 
-// The common call.v: a method value of script code, called from a site that
-// remembers the method's code unit and where the common way enters it (as a
-// script call's site does), entered as a direct script call when the call
-// needs nothing more. Its members "length" and "[[BoundArgs]]" are read at
-// every call, so that a write of either between two calls counts. The
-// commonest call, of a method whose code declares no locals and whose only
-// member is "length", is entered here calling nothing; every other call is
-// a tail call (the first of a site and the unusual ones take the general
-// way), so that none saves registers.
-uint8_t* DoCallValue(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+// DoCallValue's common way (see there); a call whose self value is known to
+// be an object (`selfIsObject`) skips the self value's test, one whose
+// callee is known to be a method value (`calleeIsMethod`) the callee's.
+template <bool selfIsObject, bool calleeIsMethod = false>
+[[gnu::always_inline]] inline uint8_t* CallValueCommon(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     int32_t argc = vm::CallArgCountOf(op->word);
     uint8_t* argsAt = sp + 2 * vm::VALUE_SIZE;
     if (__builtin_expect(!VM_HasItems(frame, sp, vm::VALUE_SIZE * (2 + argc)) || !HasRoomForDirectCall(argsAt, frame),
@@ -1144,8 +1122,10 @@ uint8_t* DoCallValue(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
         return CallValueRemembered(op, sp, frame);
     }
     const RValue* callee = VM_Value(sp);
-    if (__builtin_expect(RValue_Kind(callee) != KIND_OBJECT || !IsMethodObject(callee->obj), 0)) {
-        return CallValue(op->word, sp, frame);
+    if constexpr (!calleeIsMethod) {
+        if (__builtin_expect(RValue_Kind(callee) != KIND_OBJECT || !IsMethodObject(callee->obj), 0)) {
+            return CallValue(op->word, sp, frame);
+        }
     }
     CScriptRef* method = AsMethod(callee->obj);
     CCode* code = method->script != nullptr ? method->script->code : nullptr;
@@ -1159,9 +1139,10 @@ uint8_t* DoCallValue(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     auto* args = reinterpret_cast<RValue*>(argsAt);
     double wanted;
     CInstance* self;
+    if constexpr (selfIsObject) self = CalleeSelfOfObject(method, &args[-1]);
     if (__builtin_expect(((code->codeFlags & CODEFLAG_NO_LOCALS) != 0 || code->locals <= 0) &&
-                             MethodLengthOnly(method, &wanted) && !(wanted > argc && wanted < 65536.0) &&
-                             CommonCalleeSelf(method, frame, &args[-1], &self),
+                             Method_LengthAloneInPlace(method, &wanted) && !(wanted > argc && wanted < 65536.0) &&
+                             (selfIsObject || CommonCalleeSelf(method, frame, &args[-1], &self)),
                          1)) {
         // The site's start and the frame's fields the tests read are read
         // again for the entry rather than kept through the tests of the
@@ -1171,6 +1152,23 @@ uint8_t* DoCallValue(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     }
     return CallValueAtSite(op, sp, frame, method, code);
 }
+
+} // namespace
+
+// The common call.v: a method value of script code, called from a site that
+// remembers the method's code unit and where the common way enters it (as a
+// script call's site does), entered as a direct script call when the call
+// needs nothing more. Its members "length" and "[[BoundArgs]]" are read at
+// every call, so that a write of either between two calls counts. The
+// commonest call, of a method whose code declares no locals and whose only
+// member is "length", is entered here calling nothing; every other call is
+// a tail call (the first of a site and the unusual ones take the general
+// way), so that none saves registers.
+uint8_t* DoCallValue(VMOp* op, uint8_t* sp, VMExecFrame* frame) { return CallValueCommon<false>(op, sp, frame); }
+
+uint8_t* VM_CallValueOnObject(VMOp* op, uint8_t* sp, VMExecFrame* frame) { return CallValueCommon<true>(op, sp, frame); }
+
+uint8_t* VM_CallMethodValue(VMOp* op, uint8_t* sp, VMExecFrame* frame) { return CallValueCommon<false, true>(op, sp, frame); }
 
 uint8_t* DoCall(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     uint32_t word = op->word;

@@ -46,6 +46,13 @@ uint8_t* DoCall(VMOp* op, uint8_t* sp, VMExecFrame* frame);
 uint8_t* DoCallBuiltin(VMOp* op, uint8_t* sp, VMExecFrame* frame);
 uint8_t* DoCallScript(VMOp* op, uint8_t* sp, VMExecFrame* frame);
 uint8_t* DoCallValue(VMOp* op, uint8_t* sp, VMExecFrame* frame);
+// DoCallValue for a call whose self value is known to be an object, which
+// holds nothing to release (the struct a joined member call pushed): the
+// same call, without the self value's test.
+uint8_t* VM_CallValueOnObject(VMOp* op, uint8_t* sp, VMExecFrame* frame);
+// DoCallValue for a call whose callee is known to be a method value (the
+// joined push of a local tested it): the same call, without the callee's test.
+uint8_t* VM_CallMethodValue(VMOp* op, uint8_t* sp, VMExecFrame* frame);
 // A call of script_execute, which runs a script it can in the caller's frame.
 uint8_t* DoCallScriptExecute(VMOp* op, uint8_t* sp, VMExecFrame* frame);
 // The direct form of a call of the built-in `id`.

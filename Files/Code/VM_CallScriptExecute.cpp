@@ -58,8 +58,9 @@ CScript* DirectTarget(const uint8_t* sp, const VMExecFrame* frame) {
 // QuietFunctionId reads after a conversion, too) is left to it.
 [[gnu::always_inline]] inline bool NamesFunction(const uint8_t* at, int32_t id) {
     RValue value = VM_LoadValue(at);
+    // A number, as compiled code pushes a script's id, is tested first.
+    if (__builtin_expect(RValue_Kind(&value) == KIND_NUMBER, 1)) return value.real == static_cast<double>(id);
     switch (RValue_Kind(&value)) {
-    case KIND_NUMBER: return value.real == static_cast<double>(id);
     case KIND_INT32: return value.v32 == id;
     case KIND_REF: return RValue_RefKindOf(&value) == REFKIND_SCRIPT && RValue_RefIndexOf(&value) == id;
     default: return false;

@@ -752,6 +752,7 @@ bool VMRepeatedEntry::Prepare(CCode* code, int32_t n) {
     bool blockFromPool = m_frame.blockFromPool;
     ZeroRecord(&m_frame);
     m_code = nullptr;
+    m_letInAt = UINTPTR_MAX;
     if (block != nullptr && blockSize >= EntryBytes(n)) {
         m_frame.block = block;
         m_frame.blockSize = blockSize;
@@ -777,14 +778,25 @@ bool VMRepeatedEntry::Prepare(CCode* code, int32_t n) {
 
 void VMRepeatedEntry::Run(CCode* code, CInstance* self, CInstance* other, RValue* result, int32_t argCount,
                           const RValue* const* args) {
-    if (code == nullptr || code->codeBuffer == nullptr || EntryRefused(code)) return;
+    if (code == nullptr || code->codeBuffer == nullptr) return;
+    VMExecFrame* running = g_VMCurrentFrame;
+    // The running frame does not run between two runs of a walk, so that an
+    // entry of the same code under it with the same calls is refused for
+    // the same depths as the last one let in: only its stop, and a native
+    // stack deeper than the last run's, need a look.
+    const bool asLast = code == m_code && running == m_frame.caller && (running == nullptr || running->callDepth == m_callerDepth);
+    const uintptr_t stackAt = NativeStack_At();
+    if (!asLast || stackAt < m_letInAt || (running != nullptr && running->stopped)) {
+        if (EntryRefused(code)) return;
+        // Let in from here, it is let in from anywhere not deeper.
+        if (asLast && stackAt < m_letInAt) m_letInAt = stackAt;
+    }
     if (g_ScriptCallTrace) g_RunnerConsole->Output("script = %s\n", code->name ? code->name : "");
     if (argCount < 0) argCount = 0;
     int32_t n = argCount > code->arguments ? argCount : code->arguments;
-    VMExecFrame* running = g_VMCurrentFrame;
-    if (code != m_code || n != m_frame.entryArgCount || running != m_frame.caller ||
-        (running != nullptr && running->callDepth != m_callerDepth)) {
+    if (!asLast || n != m_frame.entryArgCount) {
         if (!Prepare(code, n)) return;
+        m_letInAt = stackAt;
     } else {
         // What the last run changed of the fields a preparation leaves: the
         // state of a stop and the calls it made.

@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "Files/Code/CScriptRef.h"
 #include "Files/Code/VM.h"
 #include "Files/Code/VM_Call.h"
 #include "Files/Code/VM_CellKinds.h"
@@ -57,7 +58,7 @@ uint8_t* DoDupMemberCall(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     uint8_t* top = sp - vm::VALUE_SIZE;
     std::memcpy(top, member, sizeof(RValue));
     frame->pc = op + 3;
-    return DoCallValue(op + 2, top, frame);
+    return VM_CallValueOnObject(op + 2, top, frame);
 }
 
 // push.l.v of a local that holds a plain struct, then the joined dup,
@@ -81,23 +82,28 @@ uint8_t* DoPushLocalDupMemberCall(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     std::memcpy(top + vm::VALUE_SIZE, local, sizeof(RValue));
     std::memcpy(top, member, sizeof(RValue));
     frame->pc = op + 4;
-    return DoCallValue(op + 3, top, frame);
+    return VM_CallValueOnObject(op + 3, top, frame);
 }
 
-// push.l.v of the callee, then call.v: a local the fast push copies as its
-// bytes (a method kept in a local, the common case) goes onto the stack and
-// the call runs at once, as the loop would run it next.
+// push.l.v of the callee, then call.v: a method value kept in a local (its
+// kind word the object kind alone, which the fast push copies as its bytes)
+// goes onto the stack and is called at once, as the loop would run the call
+// next, without a second test of its kind. Any other local runs the push
+// alone. (Reading the callee from the local's cell instead of its copy saved
+// a store but cost time: the call's reads then waited on the cell.)
 uint8_t* DoPushLocalCallValue(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     if (__builtin_expect((op->word & vm::WORD_EXTRA_FLAG) == 0 || sp - frame->block < vm::VALUE_SIZE + VM_STACK_RESERVE,
                          0)) {
         return RunFirstOfCallOnly(op, sp, frame);
     }
     const RValue* local = VM_CachedLocalCell(op, frame, static_cast<int32_t>(op->extra[0] & vm::VARREF_ID_MASK));
-    if (__builtin_expect(local == nullptr || !VM_CopiesAsBytes(local), 0)) return RunFirstOfCallOnly(op, sp, frame);
+    if (__builtin_expect(local == nullptr || local->kind != KIND_OBJECT || !IsMethodObject(local->obj), 0)) {
+        return RunFirstOfCallOnly(op, sp, frame);
+    }
     uint8_t* top = sp - vm::VALUE_SIZE;
     std::memcpy(top, local, sizeof(RValue));
     frame->pc = op + 2;
-    return DoCallValue(op + 1, top, frame);
+    return VM_CallMethodValue(op + 1, top, frame);
 }
 
 // Whether the instruction's word is a call.v (the callee a value on the

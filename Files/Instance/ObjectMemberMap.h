@@ -80,6 +80,14 @@ public:
         const Entry& e = m_table.entries[hash & m_table.mask];
         return e.hash == hash ? e.value : nullptr;
     }
+    // Whether the map's only member is the key of hash `hash` (no member at
+    // all for hash 0), told by one comparison of the shape, which proves the
+    // member's place: its cell (null for none) in *cell.
+    [[gnu::always_inline]] bool HoldsOnly(uint32_t hash, RValue** cell) const {
+        if (m_smallHashes != hash) return false;
+        *cell = m_small.cells[0];
+        return true;
+    }
     // Whether HomeCell searches every member, so that its null means the
     // map lacks the key (the small form).
     bool HomeCellSearchesAll() const { return IsSmall(); }

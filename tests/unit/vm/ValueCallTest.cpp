@@ -1,0 +1,363 @@
+// Calls through a value: a struct's method (o.f(...)), script_execute and a
+// built-in's callback. Each case of the first two tables runs as prepared
+// and with every instruction of `run` on its general handler, and both must
+// end alike; the callbacks' table runs each walk with a method value (the
+// repeated entry) and with the script's id (the general call), which must
+// end alike too. Where the language gives the end, it is checked as well.
+#include <string>
+
+#include "Platform/NativeStack.h"
+#include "tests/unit/vm/ShortWayTest.h"
+
+namespace {
+
+// add_to(a): self.n += a, the new n. add_both(a, b): self.n += a + b.
+// arg_count(): argument_count * 100 + argument0 (undefined reads as 0 in
+// no case here: argument0 is always given). total_of(v, i): self.total +=
+// v. grow(v, i) and shrink(v, i): total_of, then array_push or
+// array_delete of the walked array, kept in global.walked. fail_at_two(v,
+// i): total_of, then a throw of 7 once v is 2. count_args(v, i): self.total
+// += argument_count. add_to_kept(a): add_to through a local of its own.
+const char* const kScripts = R"(
+[object thing]
+[script add_to args=1]
+    push.v self.n
+    push.v arg.argument0
+    add.v.v
+    pop.v.v self.n
+    push.v self.n
+    ret.v
+
+[script add_both args=2]
+    push.v self.n
+    push.v arg.argument0
+    add.v.v
+    push.v arg.argument1
+    add.v.v
+    pop.v.v self.n
+    push.v self.n
+    ret.v
+
+[script arg_count args=1]
+    push.v builtin.argument_count
+    push.i.e 100
+    mul.i.v
+    push.v arg.argument0
+    add.v.v
+    ret.v
+
+[script total_of args=2]
+    push.v self.total
+    push.v arg.argument0
+    add.v.v
+    pop.v.v self.total
+    exit.i
+
+[script grow args=2]
+    push.v self.total
+    push.v arg.argument0
+    add.v.v
+    pop.v.v self.total
+    push.i.e 5
+    conv.i.v
+    push.v global.walked
+    call.i array_push 2
+    popz.v
+    exit.i
+
+[script shrink args=2]
+    push.v self.total
+    push.v arg.argument0
+    add.v.v
+    pop.v.v self.total
+    push.i.e 1
+    conv.i.v
+    push.i.e 0
+    conv.i.v
+    push.v global.walked
+    call.i array_delete 3
+    popz.v
+    exit.i
+
+[script add_to_kept args=1 locals=1]
+    push.v arg.argument0
+    pop.v.v local.k
+    push.v self.n
+    push.l.v local.k
+    add.v.v
+    pop.v.v self.n
+    push.v self.n
+    ret.v
+
+[script count_args args=2]
+    push.v self.total
+    push.v builtin.argument_count
+    add.v.v
+    pop.v.v self.total
+    exit.i
+
+[script fail_at_two args=2]
+    push.v self.total
+    push.v arg.argument0
+    add.v.v
+    pop.v.v self.total
+    push.v arg.argument0
+    push.i.e 2
+    set.i.v eq
+    bf fine
+    push.i.e 7
+    conv.i.v
+    call.i @@throw@@ 1
+fine:
+    exit.i
+)";
+
+// local.o = {n: 0}, and local.o.f = the value the code `f` pushes.
+std::string StructWith(const std::string& f) {
+    return "    call.i @@NewObject@@ 0\n    pop.v.v local.o\n" + Number(0) +
+           "    push.l.v local.o\n    pop.v.v stacktop.n\n" + f + "    push.l.v local.o\n    pop.v.v stacktop.f\n";
+}
+
+// method(target, script), `target` pushed by the code given.
+std::string MethodOf(const char* script, const std::string& target) {
+    return std::string("    push.i fn:") + script + "\n    conv.i.v\n" + target + "    call.i method 2\n";
+}
+
+// local.o.f(argument) as compiled code calls it; the struct is pushed by
+// another instruction than a push of the local just before, so that the
+// dup, member read and call are joined alone.
+std::string CallOfF(int argument) {
+    return Number(argument) + "    push.l.v local.o\n    push.i.e 0\n    popz.i\n    dup.v 0\n"
+                              "    push.v stacktop.f\n    call.v 1\n";
+}
+
+// Three rounds of `round`, each followed by `between` (local.i counts them).
+std::string ThreeRounds(const std::string& round, const std::string& between) {
+    return "    push.i.e 0\n    pop.v.i local.i\nagain:\n" + round + between +
+           "    push.l.v local.i\n    push.i.e 1\n    add.i.v\n    pop.v.v local.i\n"
+           "    push.l.v local.i\n    push.i.e 3\n    set.i.v lt\n    bt again\n";
+}
+
+const char* const kShowN = "    push.l.v local.o\n    push.v stacktop.n\n";
+
+class ValueCall : public ShortWayTest {
+protected:
+    std::string RunCase(const std::string& body, bool plain) override {
+        return RunGame(std::string(kScripts) + "[script run locals=8]\n" + body + "\n    ret.v\n", plain, caseKind);
+    }
+
+    // A dup whose prepared handler runs the member read and the call too.
+    static bool IsJoinedDup(const VMBuffer* buffer, int32_t number) {
+        return vm::OpcodeOf(buffer->ops[number].word) == vm::OP_DUP &&
+               buffer->ops[number].handler != buffer->unfused[number];
+    }
+
+    // A call of a built-in or script whose prepared handler is not the
+    // general one (script_execute's own).
+    static bool IsDirectCall(const VMBuffer* buffer, int32_t number) {
+        return vm::OpcodeOf(buffer->ops[number].word) == vm::OP_CALL &&
+               buffer->ops[number].handler != GeneralHandler(buffer->ops[number].word);
+    }
+
+    bool (*caseKind)(const VMBuffer*, int32_t) = IsJoinedDup;
+
+    template <typename Cases>
+    void ExpectSameAndWorkedEnds(const Cases& cases) {
+        ExpectSameEnds(cases);
+        for (const CaseWithEnd& c : cases) {
+            if (c.expected.empty()) continue;
+            EXPECT_EQ(RunCase(c.body, false), c.expected) << c.what;
+        }
+    }
+};
+
+// The method's members as the call reads them: "length" beyond the
+// arguments given, another member beside it, a member replaced by a method
+// of another arity or bound elsewhere mid-loop, and a member deleted.
+TEST_F(ValueCall, AStructsMethodIsCalledAsItsMembersSayAtEveryCall) {
+    const std::string bound = StructWith(MethodOf("add_to", "    push.l.v local.o\n"));
+    // local.g = local.o.f, a method value whose members the case then sets.
+    const std::string methodInG = "    push.l.v local.o\n    push.v stacktop.f\n    pop.v.v local.g\n";
+    const CaseWithEnd cases[] = {
+        {"a method bound to its struct, three rounds: 1 + 1 + 1", bound + ThreeRounds(CallOfF(1), "    popz.v\n") + kShowN,
+         ShownNumber(3)},
+        {"a method bound to another struct runs with that one as self: p.n is 3, o.n stays 0 (p.n - o.n)",
+         "    call.i @@NewObject@@ 0\n    pop.v.v local.p\n" + Number(0) + "    push.l.v local.p\n    pop.v.v stacktop.n\n" +
+             StructWith(MethodOf("add_to", "    push.l.v local.p\n")) + ThreeRounds(CallOfF(1), "    popz.v\n") +
+             "    push.l.v local.p\n    push.v stacktop.n\n" + kShowN + "    sub.v.v\n",
+         ShownNumber(3)},
+        {"the method's length beyond the one argument given: three arguments, argument0 4",
+         StructWith(MethodOf("arg_count", "    push.l.v local.o\n")) + methodInG + Number(3) +
+             "    push.l.v local.g\n    pop.v.v stacktop.length\n" + CallOfF(4),
+         ShownNumber(304)},
+        {"the length set between two calls of one site",
+         StructWith(MethodOf("arg_count", "    push.l.v local.o\n")) + methodInG +
+             ThreeRounds(CallOfF(4), "    pop.v.v local.r\n" + Number(2) + "    push.l.v local.g\n    pop.v.v stacktop.length\n") +
+             "    push.l.v local.r\n",
+         ShownNumber(204)},
+        {"a member beside the length, given after the first call",
+         StructWith(MethodOf("arg_count", "    push.l.v local.o\n")) + methodInG +
+             ThreeRounds(CallOfF(4), "    pop.v.v local.r\n" + Number(1) + "    push.l.v local.g\n    pop.v.v stacktop.other\n") +
+             "    push.l.v local.r\n",
+         ShownNumber(104)},
+        {"the member replaced mid-loop by a method taking two arguments: 1, then 1 + undefined",
+         bound + ThreeRounds(CallOfF(1), "    popz.v\n" + MethodOf("add_both", "    push.l.v local.o\n") +
+                                             "    push.l.v local.o\n    pop.v.v stacktop.f\n") +
+             kShowN,
+         ""},
+        {"the member replaced mid-loop by a method of the running instance",
+         Number(0) + "    pop.v.v self.n\n" + bound +
+             ThreeRounds(CallOfF(2), "    popz.v\n" + MethodOf("add_to", "    call.i @@This@@ 0\n") +
+                                         "    push.l.v local.o\n    pop.v.v stacktop.f\n") +
+             kShowN + "    push.v self.n\n    add.v.v\n",
+         ShownNumber(6)},
+        {"the member deleted after the first call",
+         bound + ThreeRounds(CallOfF(1), "    popz.v\n" + Text("f") +
+                                             "    push.l.v local.o\n    call.i variable_struct_remove 2\n    popz.v\n"),
+         ""},
+        {"a number in place of the struct", Number(3) + "    pop.v.v local.o\n" + CallOfF(1), ""},
+    };
+    ExpectSameAndWorkedEnds(cases);
+}
+
+// The callee kept in a local, joined to its push: a method whose length asks
+// for more arguments than given, one whose code declares locals, and one
+// replaced by a script's id mid-loop (f(4), self the running instance).
+TEST_F(ValueCall, AMethodKeptInALocalIsCalledAsItsMembersSay) {
+    caseKind = [](const VMBuffer* buffer, int32_t number) {
+        return vm::OpcodeOf(buffer->ops[number].word) == vm::OP_PUSHLOC &&
+               buffer->ops[number].handler != buffer->unfused[number];
+    };
+    const std::string callF = Number(4) + "    push.i.e -1\n    conv.i.v\n    push.l.v local.f\n    call.v 1\n";
+    const std::string argCountInF = MethodOf("arg_count", "    push.v builtin.undefined\n") + "    pop.v.v local.f\n";
+    const CaseWithEnd cases[] = {
+        {"the length beyond the one argument given: three arguments, argument0 4",
+         argCountInF + Number(3) + "    push.l.v local.f\n    pop.v.v stacktop.length\n" + callF, ShownNumber(304)},
+        {"the length set after the first call",
+         argCountInF + ThreeRounds(callF, "    pop.v.v local.r\n" + Number(2) + "    push.l.v local.f\n    pop.v.v stacktop.length\n") +
+             "    push.l.v local.r\n",
+         ShownNumber(204)},
+        {"a method whose code declares locals, three rounds: 4 + 4 + 4",
+         Number(0) + "    pop.v.v self.n\n" + MethodOf("add_to_kept", "    push.v builtin.undefined\n") +
+             "    pop.v.v local.f\n" + ThreeRounds(callF, "    popz.v\n") + "    push.v self.n\n",
+         ShownNumber(12)},
+        {"the method replaced by a script's id after the first call",
+         Number(0) + "    pop.v.v self.n\n" + MethodOf("add_to", "    push.v builtin.undefined\n") + "    pop.v.v local.f\n" +
+             ThreeRounds(callF, "    popz.v\n    push.i fn:add_to\n    conv.i.v\n    pop.v.v local.f\n") + "    push.v self.n\n",
+         ShownNumber(12)},
+        // Each error ends its run: one to a case.
+        {"the running instance in the local", "    call.i @@This@@ 0\n    pop.v.v local.f\n" + callF, ""},
+        {"a struct with members in the local",
+         StructWith(Number(1)) + "    push.l.v local.o\n    pop.v.v local.f\n" + callF, ""},
+    };
+    ExpectSameAndWorkedEnds(cases);
+}
+
+// exec: script_execute(callee, i, 1) three times, the results summed into
+// local.s, then local.s.
+std::string ExecuteThrice(const std::string& callee, int args = 2) {
+    std::string pushes;
+    if (args >= 2) pushes += Number(1);
+    if (args >= 1) pushes += "    push.l.v local.i\n";
+    return "    push.i.e 0\n    pop.v.i local.s\n" +
+           ThreeRounds("    push.l.v local.s\n" + pushes + callee + "    call.i script_execute " +
+                           std::to_string(args + 1) + "\n    add.v.v\n    pop.v.v local.s\n",
+                       "") +
+           "    push.l.v local.s\n";
+}
+
+TEST_F(ValueCall, ScriptExecuteRunsWhatItsFirstArgumentNames) {
+    caseKind = IsDirectCall;
+    // The site enters its script in the frame only once the thread's stack
+    // bounds are known (a native entry's first check reads them), as they
+    // are in a game; a test run first in its process would not know them.
+    (void)NativeStack_Short(0);
+    const CaseWithEnd cases[] = {
+        {"a script's id: (0+1) + (1+1) + (2+1) for add_both", Number(0) + "    pop.v.v self.n\n" +
+                                                                  ExecuteThrice("    push.i fn:add_both\n    conv.i.v\n"),
+         ShownNumber(1 + 3 + 6)},
+        {"a script's id given one argument: argument_count 1, argument0 i",
+         ExecuteThrice("    push.i fn:arg_count\n    conv.i.v\n", 1), ShownNumber(100 * 3 + 0 + 1 + 2)},
+        {"a script's id given two arguments where it declares one",
+         ExecuteThrice("    push.i fn:arg_count\n    conv.i.v\n"), ShownNumber(200 * 3 + 0 + 1 + 2)},
+        {"a method value bound to a struct", Number(0) + "    pop.v.v self.n\n" + StructWith(Number(0)) +
+                                                 ExecuteThrice(MethodOf("add_both", "    push.l.v local.o\n")) + kShowN +
+                                                 "    add.v.v\n",
+         ""},
+        // The site remembers a script from its second call on (the first
+        // prepares the script's code); the third runs it in the frame.
+        {"the id changed to another script after the third call: 1 + 3 + 6 from add_both, then 203 + 204",
+         Number(0) + "    pop.v.v self.n\n    push.i fn:add_both\n    conv.i.v\n    pop.v.v local.f\n" +
+             "    push.i.e 0\n    pop.v.i local.s\n    push.i.e 0\n    pop.v.i local.i\nagain:\n"
+             "    push.l.v local.s\n" + Number(1) + "    push.l.v local.i\n    push.l.v local.f\n"
+             "    call.i script_execute 3\n    add.v.v\n    pop.v.v local.s\n"
+             "    push.l.v local.i\n    push.i.e 2\n    set.i.v eq\n    bf kept\n"
+             "    push.i fn:arg_count\n    conv.i.v\n    pop.v.v local.f\nkept:\n"
+             "    push.l.v local.i\n    push.i.e 1\n    add.i.v\n    pop.v.v local.i\n"
+             "    push.l.v local.i\n    push.i.e 5\n    set.i.v lt\n    bt again\n    push.l.v local.s\n",
+         ShownNumber(1 + 3 + 6 + 203 + 204)},
+        // Each error ends its run: one to a case.
+        {"a number that names no script", ExecuteThrice(Number(3)), ""},
+        {"undefined as the script", ExecuteThrice("    push.v builtin.undefined\n"), ""},
+        {"a struct as the script", ExecuteThrice("    call.i @@NewObject@@ 0\n"), ""},
+        {"no argument at all", "    call.i script_execute 0\n", ""},
+    };
+    ExpectSameAndWorkedEnds(cases);
+}
+
+// array_foreach(global.walked, callee) with acc = {total: 0} the callee's
+// self when it is a method bound to acc, and the running instance's total
+// otherwise; the walk's end is acc.total + self.total.
+class Callbacks : public ValueCall {
+protected:
+    // `length`: the method's "length" member set to it (0: not set).
+    std::string Walk(const char* items, const char* script, bool asMethod, int length = 0) {
+        std::string callee = asMethod ? MethodOf(script, "    push.l.v local.acc\n")
+                                      : std::string("    push.i fn:") + script + "\n    conv.i.v\n";
+        if (length > 0) {
+            callee += "    pop.v.v local.m\n" + Number(length) + "    push.l.v local.m\n    pop.v.v stacktop.length\n"
+                      "    push.l.v local.m\n";
+        }
+        return std::string(items) + "    pop.v.v global.walked\n" + Number(0) + "    pop.v.v self.total\n" +
+               "    call.i @@NewObject@@ 0\n    pop.v.v local.acc\n" + Number(0) +
+               "    push.l.v local.acc\n    pop.v.v stacktop.total\n" + callee +
+               "    push.v global.walked\n    call.i array_foreach 2\n    popz.v\n"
+               "    push.l.v local.acc\n    push.v stacktop.total\n    push.v self.total\n    add.v.v\n";
+    }
+};
+
+// [1, 2, 3], made by array_push.
+const char* const kOneTwoThree =
+    "    push.i.e 0\n    conv.i.v\n    call.i array_create 1\n    pop.v.v local.a\n"
+    "    push.i.e 1\n    conv.i.v\n    push.l.v local.a\n    call.i array_push 2\n    popz.v\n"
+    "    push.i.e 2\n    conv.i.v\n    push.l.v local.a\n    call.i array_push 2\n    popz.v\n"
+    "    push.i.e 3\n    conv.i.v\n    push.l.v local.a\n    call.i array_push 2\n    popz.v\n"
+    "    push.l.v local.a\n";
+
+TEST_F(Callbacks, ACallbackRunsAsTheGeneralCallRunsIt) {
+    const struct {
+        const char* what;
+        const char* script;
+        std::string expected;  // "" where only the two ways are compared
+    } cases[] = {
+        {"a sum of the items: 1 + 2 + 3", "total_of", ShownNumber(6)},
+        {"an array grown by its callback", "grow", ""},
+        {"an array shrunk by its callback", "shrink", ""},
+        {"a callback that throws at the second item (caught outside)", "fail_at_two", ""},
+    };
+    // A method whose length asks for more arguments than a walk gives runs
+    // with them, as its call.v does (the first table): three a call.
+    EXPECT_EQ(RunCase(Walk(kOneTwoThree, "count_args", true, 3), false), ShownNumber(9));
+    EXPECT_EQ(RunCase(Walk(kOneTwoThree, "count_args", true, 2), false), ShownNumber(6));
+    for (const auto& c : cases) {
+        const std::string byEntry = RunCase(Walk(kOneTwoThree, c.script, true), false);
+        const std::string byGeneralCall = RunCase(Walk(kOneTwoThree, c.script, false), false);
+        EXPECT_EQ(byEntry, byGeneralCall) << c.what;
+        EXPECT_EQ(byEntry.find("load failed"), std::string::npos) << c.what << "\n" << byEntry;
+        if (!c.expected.empty()) {
+            EXPECT_EQ(byEntry, c.expected) << c.what;
+        }
+    }
+}
+
+} // namespace
