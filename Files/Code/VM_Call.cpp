@@ -465,9 +465,9 @@ template <bool recursive, bool plain = false, bool byBuiltin = false, bool keeps
     } else if constexpr (plain) {
         frame->locals = locals;
         // Locals taken in place are the unit's own (a unit that may use
-        // none is never asked for them): the entry with them knows this
-        // without reading the unit's flags.
-        supplied = locals == nullptr && (code->codeFlags & CODEFLAG_NO_LOCALS) != 0 ? 1 : 0;
+        // none is never asked for them), to be given back; without a locals
+        // object the count of supplied ones is never read.
+        supplied = 0;
         frame->localsSerial = locals != nullptr ? serial : VM_NO_LOCALS_SERIAL;
     } else if ((code->codeFlags & CODEFLAG_NO_LOCALS) != 0) {
         frame->locals = nullptr;
@@ -506,6 +506,19 @@ template <bool byBuiltin = false, bool keepsLocals = false>
     VMOp* op = frame->pc;
     if (top < frame->stackLimit || --frame->loopRounds <= 0) {
         if (frame->loopRounds <= 0) frame->loopRounds = VM_CHAIN_ROUNDS;
+        return top;
+    }
+    frame->pc = op + 1;
+    return op->handler(op, top, frame);
+}
+
+// RunCalleeStart for an entry whose marker lies at or above the stack limit,
+// which the call's test of room (HasRoomWithinLimit) has shown: the limit
+// is not tested again.
+[[gnu::always_inline]] inline uint8_t* RunCalleeStartWithinLimit(VMExecFrame* frame, uint8_t* top) {
+    VMOp* op = frame->pc;
+    if (__builtin_expect(--frame->loopRounds <= 0, 0)) {
+        frame->loopRounds = VM_CHAIN_ROUNDS;
         return top;
     }
     frame->pc = op + 1;
@@ -606,6 +619,17 @@ namespace {
 [[gnu::always_inline]] inline bool HasRoomForDirectCall(const uint8_t* sp, const VMExecFrame* frame) {
     return (reinterpret_cast<uintptr_t>(sp) & (alignof(RValue) - 1)) == 0 && !g_ScriptCallsWatched &&
            sp - frame->block >= static_cast<int64_t>(sizeof(VMFrameMarker)) + VM_STACK_RESERVE;
+}
+
+// HasRoomForDirectCall measured against the frame's stack limit rather than
+// its block: the same test while the limit is the block's reserve, and one
+// that fails while the limit is diverted (a throw on its way, a debugger's
+// step), when the general way enters the call and the loop then sees the
+// limit before the callee's first instruction, as it would have after the
+// direct entry. The callee's start then runs without testing it again.
+[[gnu::always_inline]] inline bool HasRoomWithinLimit(const uint8_t* sp, const VMExecFrame* frame) {
+    return (reinterpret_cast<uintptr_t>(sp) & (alignof(RValue) - 1)) == 0 && !g_ScriptCallsWatched &&
+           reinterpret_cast<uintptr_t>(sp) - sizeof(VMFrameMarker) >= reinterpret_cast<uintptr_t>(frame->stackLimit);
 }
 
 // HasRoomForDirectCall's tests of the stack alone, for the profiled entries,
@@ -1018,7 +1042,7 @@ uint8_t* DoCallScript(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     int32_t argc = vm::CallArgCountOf(op->word);
     int32_t number = op->target;
     if (__builtin_expect(number >= 0 && op->cache.id == static_cast<int64_t>(g_VMCodeUnitsFreed) &&
-                             VM_HasItems(frame, sp, vm::VALUE_SIZE * argc) && HasRoomForDirectCall(sp, frame) &&
+                             VM_HasItems(frame, sp, vm::VALUE_SIZE * argc) && HasRoomWithinLimit(sp, frame) &&
                              !VM_CallTooDeep(frame),
                          1)) {
         auto* code = reinterpret_cast<CCode*>(op->cache.key);
@@ -1027,13 +1051,8 @@ uint8_t* DoCallScript(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
             if (code == frame->code) return EnterRecursionWithLocals(op, sp, frame);
             return EnterWithLocalsUnused(op, sp, frame);
         }
-        // The site's fields are read again for the entry rather than kept
-        // through the tests, which then leave registers enough that the
-        // call saves none.
-        asm("" ::: "memory");
-        return RunCalleeStart(frame, EnterPlainInSelf(reinterpret_cast<CCode*>(op->cache.key), op->target,
-                                                      vm::CallArgCountOf(op->word), reinterpret_cast<RValue*>(sp),
-                                                      frame, nullptr));
+        return RunCalleeStartWithinLimit(frame, EnterPlainInSelf(code, number, argc, reinterpret_cast<RValue*>(sp),
+                                                                 frame, nullptr));
     }
     return CallScriptLookedUp(op, argc, sp, frame);
 }
@@ -1211,5 +1230,6 @@ uint8_t* DoCall(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
 
 bool VM_RunsAtChainEnd(VMHandler handler) {
     return handler == DoCallScript || handler == DoCallBuiltin || handler == DoCallScriptExecute || handler == DoRetPrepared ||
+           handler == DoRetValuePrepared ||
            VM_IsFastJump(handler);
 }

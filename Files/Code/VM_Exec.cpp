@@ -471,10 +471,6 @@ template <bool runNext>
     if constexpr (runNext) return VM_RunOp(frame, next, top);
     return top;
 }
-template <bool runNext>
-[[gnu::noinline]] uint8_t* ReturnToCaller(uint8_t* sp, VMExecFrame* frame) {
-    return ReturnToCallerInPlace<runNext>(sp, frame);
-}
 
 // The common return from a recursion level of a unit whose locals its
 // activations share: the outer activation's values back, then the caller,
@@ -503,24 +499,35 @@ template <bool runNext>
     return ReturnGeneral(type, sp, frame);
 }
 
+// The common return of a call whose activation took a locals object: the
+// object given back (its members unset, or an outer activation's values
+// back), then the caller's state. Apart from the return's tests, so that a
+// return without locals keeps no registers for giving them back.
+template <bool runNext>
+[[gnu::noinline]] uint8_t* ReturnGivingBackLocals(uint8_t* sp, VMExecFrame* frame) {
+    if (frame->localsSupplied != 0) return ReturnToCallerInPlace<runNext>(sp, frame);
+    const LocalsReturn step = Locals_GiveBackStep(frame->code, frame->locals);
+    if (__builtin_expect(step == LocalsReturn::Done, 1)) return ReturnToCallerInPlace<runNext>(sp, frame);
+    if (step == LocalsReturn::Outer) return ReturnToOuterActivation<runNext>(sp, frame, frame->code->localsHome);
+    return ReturnGeneral(vm::TYPE_VARIABLE, sp, frame);
+}
+
 // `ret` and the return that ends it. The two common returns, a value from a
 // call with nothing to release but its locals object and the value that ends
 // an entry (a callback's, a constructor's) with nothing beneath it, touch
 // only the frame and the marker and call nothing (so save no registers):
-// every other return is the general one's.
-template <bool runNext>
+// every other return is the general one's. A `ret` that preparation found
+// returning a value (`valueType`) is not tested for its type; the return of
+// a call without locals ends here, one with them in ReturnGivingBackLocals.
+template <bool runNext, bool valueType = false>
 [[gnu::always_inline]] inline uint8_t* Return(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
-    uint32_t word = op->word;
-    uint32_t type = vm::TypeByteOf(word);
+    uint32_t type = valueType ? static_cast<uint32_t>(vm::TYPE_VARIABLE) : vm::TypeByteOf(op->word);
     VMFrameMarker* marker = frame->marker;
     if (__builtin_expect(type == vm::TYPE_VARIABLE && frame->callDepth > 0 &&
                              sp + sizeof(RValue) == reinterpret_cast<uint8_t*>(marker) && IsPlainReturn(frame, marker),
                          1)) {
-        if (frame->locals == nullptr || frame->localsSupplied != 0) return ReturnToCaller<runNext>(sp, frame);
-        const LocalsReturn step = Locals_GiveBackStep(frame->code, frame->locals);
-        if (__builtin_expect(step == LocalsReturn::Done, 1)) return ReturnToCaller<runNext>(sp, frame);
-        if (step == LocalsReturn::Outer) return ReturnToOuterActivation<runNext>(sp, frame, frame->code->localsHome);
-        return ReturnGeneral(type, sp, frame);
+        if (__builtin_expect(frame->locals == nullptr, 1)) return ReturnToCallerInPlace<runNext>(sp, frame);
+        return ReturnGivingBackLocals<runNext>(sp, frame);
     }
     // The entry's result stays where it lies, for the entry to read.
     if (__builtin_expect(type == vm::TYPE_VARIABLE && frame->callDepth <= 0 &&
@@ -540,6 +547,7 @@ template <bool runNext>
 
 uint8_t* DoRet(VMOp* op, uint8_t* sp, VMExecFrame* frame) { return Return<false>(op, sp, frame); }
 uint8_t* DoRetPrepared(VMOp* op, uint8_t* sp, VMExecFrame* frame) { return Return<true>(op, sp, frame); }
+uint8_t* DoRetValuePrepared(VMOp* op, uint8_t* sp, VMExecFrame* frame) { return Return<true, true>(op, sp, frame); }
 
 uint8_t* DoExit(VMOp*, uint8_t* sp, VMExecFrame* frame) {
     ReleaseLeftItems(frame, sp, 0);
