@@ -24,14 +24,14 @@ namespace {
 // raise(n) throws the text "boom" when n is 1 and returns n otherwise.
 // leave() ends itself by `exit`; word(n) = string(n) + "w";
 // pair(a, b) = {a: a, b: b}; echo(v) = v; seven() returns 7 as an integer
-// item (ret.i); hold(v) keeps v in its local k and returns 0.
+// item (ret.i); hold(n) keeps global.g in its local k and returns 0.
 const char* const kCallees = R"(
 [script seven]
     push.i.e 7
     ret.i
 
 [script hold args=1 locals=1]
-    push.v arg.argument0
+    push.v global.g
     pop.v.v local.k
     push.i.e 0
     conv.i.v
@@ -242,14 +242,15 @@ TEST_F(ScriptCallEntry, EveryCallAndReturnEndsAsTheGeneralHandlersEndThem) {
              "    push.l.v local.t\n    call.i echo 1\n    pop.v.v local.u\n    push.l.v local.t\n"
              "    call.i text_refs 1\n",
          ShownNumber(3)},
-        {"a text kept in a callee's local, three calls: the local lets go of it at each return",
-         CallWith("word", {6}) + "    pop.v.v local.t\n" +
+        {"a text kept in a callee's local, three calls: the local lets go of it at each return, so that "
+         "global.g and text_refs' argument hold it",
+         CallWith("word", {6}) + "    pop.v.v global.g\n" +
              [] {
                  std::string code;
-                 for (int i = 0; i < 3; ++i) code += "    push.l.v local.t\n    call.i hold 1\n    popz.v\n";
+                 for (int i = 0; i < 3; ++i) code += CallWith("hold", {i}) + "    popz.v\n";
                  return code;
              }() +
-             "    push.l.v local.t\n    call.i text_refs 1\n",
+             "    push.v global.g\n    call.i text_refs 1\n",
          ShownNumber(2)},
         {"a callee returning an integer item", "    call.i seven 0\n", ShownNumber(7)},
         {"a callee returning a struct, its member read",
