@@ -519,6 +519,7 @@ template <bool byBuiltin = false, bool keepsLocals = false>
     VMOp* op = frame->pc;
     if (__builtin_expect(--frame->loopRounds <= 0, 0)) {
         frame->loopRounds = VM_CHAIN_ROUNDS;
+        frame->pc = op;
         return top;
     }
     frame->pc = op + 1;
@@ -938,12 +939,15 @@ namespace {
                                   sp, frame);
 }
 
-// The plain entry for script_execute of a unit whose locals were taken.
+// The plain entry for script_execute of a unit whose locals were taken,
+// reached (as the entries below) only once VM_CallScriptByBuiltinPlain's
+// room test has passed.
 [[gnu::always_inline]] inline uint8_t* EnterByBuiltinTaken(const VMOp* op, CCode* code, uint8_t* sp,
                                                            VMExecFrame* frame, ZZObjectBase* locals, uint64_t serial) {
-    return RunCalleeStart(frame, EnterPlainInSelf<true>(code, PreparedStart(code), vm::CallArgCountOf(op->word) - 1,
-                                                        reinterpret_cast<RValue*>(sp + vm::VALUE_SIZE), frame, locals,
-                                                        serial));
+    return RunCalleeStartWithinLimit(frame, EnterPlainInSelf<true>(code, PreparedStart(code),
+                                                                   vm::CallArgCountOf(op->word) - 1,
+                                                                   reinterpret_cast<RValue*>(sp + vm::VALUE_SIZE),
+                                                                   frame, locals, serial));
 }
 
 // The plain entry for script_execute of a unit that declares locals, which
@@ -974,22 +978,26 @@ namespace {
 uint8_t* VM_CallScriptByBuiltinPlain(const VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     auto* code = reinterpret_cast<CCode*>(op->cache.key);
     uint8_t* argsAt = sp + vm::VALUE_SIZE;
-    if (__builtin_expect(!HasRoomForDirectCall(argsAt, frame), 0)) return CallScriptByBuiltinLookedUp(op, sp, frame);
+    if (__builtin_expect(!HasRoomWithinLimit(argsAt, frame), 0)) return CallScriptByBuiltinLookedUp(op, sp, frame);
     if ((code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0) {
         return EnterByBuiltinWithLocalsUnused(op, code, sp, frame);
     }
-    return RunCalleeStart(frame, EnterPlainInSelf<true>(code, PreparedStart(code), vm::CallArgCountOf(op->word) - 1,
-                                                        reinterpret_cast<RValue*>(argsAt), frame, nullptr));
+    return RunCalleeStartWithinLimit(frame, EnterPlainInSelf<true>(code, PreparedStart(code),
+                                                                   vm::CallArgCountOf(op->word) - 1,
+                                                                   reinterpret_cast<RValue*>(argsAt), frame, nullptr));
 }
 
 namespace {
 
 // The common call of a unit whose locals were taken. The callee, its start
 // and the argument count are read from the site again rather than handed
-// over: fewer values to move into place and keep across the taking.
+// over: fewer values to move into place and keep across the taking. Only
+// the common call comes here and to the entries below, once its room test
+// has passed, and taking locals in place calls nothing that could move the
+// stack limit.
 [[gnu::always_inline]] inline uint8_t* EnterTaken(VMOp* op, uint8_t* sp, VMExecFrame* frame, ZZObjectBase* locals,
                                                   uint64_t serial) {
-    return RunCalleeStart(frame, EnterPlainInSelf(reinterpret_cast<CCode*>(op->cache.key), op->target,
+    return RunCalleeStartWithinLimit(frame, EnterPlainInSelf(reinterpret_cast<CCode*>(op->cache.key), op->target,
                                                   vm::CallArgCountOf(op->word), reinterpret_cast<RValue*>(sp), frame,
                                                   locals, serial));
 }
@@ -1016,7 +1024,7 @@ namespace {
 [[gnu::noinline]] uint8_t* EnterRecursionWithLocals(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     CCode* code = frame->code;
     if (!Locals_TakeAgainInPlace(code, frame->locals)) return EnterWithLocals(op, sp, frame);
-    return RunCalleeStart(frame, EnterPlainInSelf<false, true>(code, op->target, vm::CallArgCountOf(op->word),
+    return RunCalleeStartWithinLimit(frame, EnterPlainInSelf<false, true>(code, op->target, vm::CallArgCountOf(op->word),
                                                                reinterpret_cast<RValue*>(sp), frame, nullptr));
 }
 
