@@ -25,7 +25,11 @@ namespace {
 // leave() ends itself by `exit`; word(n) = string(n) + "w";
 // pair(a, b) = {a: a, b: b}; echo(v) = v; seven() returns 7 as an integer
 // item (ret.i); hold(n) keeps global.g in its local k and returns 0.
+// dive() calls itself as its first instruction, without end.
 const char* const kCallees = R"(
+[script dive]
+    call.i dive 0
+    ret.v
 [script seven]
     push.i.e 7
     ret.i
@@ -139,7 +143,7 @@ fine:
 )";
 
 const char* const kScriptNames[] = {"run", "three", "count", "third", "second", "twice",
-                                    "add3", "down", "raise", "leave", "word", "pair", "echo", "seven", "hold"};
+                                    "add3", "down", "raise", "leave", "word", "pair", "echo", "seven", "hold", "dive"};
 
 // text_refs(t): the references t's text has (-1 for no text), so that a
 // text let go of by one way and not the other shows.
@@ -204,8 +208,12 @@ const std::string kCaught = std::string(kShowCaughtAtFour) + kTryCatchAtFour;
 const char* const kAppendToR = "    call.i string 1\n    push.l.v local.r\n    add.v.v\n    pop.v.v local.r\n";
 
 TEST_F(ScriptCallEntry, EveryCallAndReturnEndsAsTheGeneralHandlersEndThem) {
-    const std::string kLimit = "Execution Error - recursion too deep: qxn_Script_down called at depth 100001 "
-                               "(at most 100000 calls may run at once)";
+    // The run, then 99,999 levels of a recursion, are the 100,000 calls that
+    // may run at once: the next call is refused, and the run ends undefined.
+    auto refused = [](const char* script) {
+        return "kind " + std::to_string(KIND_UNDEFINED) + "\nExecution Error - recursion too deep: qxn_Script_" +
+               script + " called at depth 100001 (at most 100000 calls may run at once)";
+    };
     const CaseWithEnd cases[] = {
         {"the declared count of arguments", CallWith("three", {1, 2, 3}), ShownNumber(3123)},
         {"more arguments than declared: argument_count counts them all", CallWith("three", {1, 2, 3, 4}),
@@ -222,7 +230,11 @@ TEST_F(ScriptCallEntry, EveryCallAndReturnEndsAsTheGeneralHandlersEndThem) {
          ShownNumber(14)},
         {"a recursion to the bound of depth: run and 99,999 levels of down", CallWith("down", {99998}),
          ShownNumber(99998)},
-        {"a recursion one level past the bound", CallWith("down", {99999}), "kind " + std::to_string(KIND_UNDEFINED) + "\n" + kLimit},
+        {"a recursion one level past the bound", CallWith("down", {99999}), refused("down")},
+        {"a recursion whose first instruction is the recursive call, without end: the stack grows under the "
+         "calls that run one another's first instruction",
+         "    call.i dive 0\n",
+         refused("dive")},
         {"a throw in the callee, caught by the caller",
          kCaught + CallWith("raise", {2}) + "    popz.v\n" + CallWith("raise", {1}), "caught\nboom\n"},
         {"exit from the callee, then the caller goes on",
