@@ -420,7 +420,10 @@ namespace {
 // holds already: its caller moved the running activation's values aside.
 // A call that `keepsSelf` runs the callee with the caller's self (`self` is
 // the frame's), which the frame holds already.
-template <bool recursive, bool plain = false, bool byBuiltin = false, bool keepsLocals = false, bool keepsSelf = false>
+// A plain entry that `startsHere` leaves the frame's next instruction to its
+// caller, which runs the callee's first instruction itself (RunCalleeAt).
+template <bool recursive, bool plain = false, bool byBuiltin = false, bool keepsLocals = false, bool keepsSelf = false,
+          bool startsHere = false>
 [[gnu::always_inline]] inline uint8_t* EnterCallee(CCode* code, int32_t number, int32_t argc, RValue* args,
                                                    VMExecFrame* frame, CInstance* self, ZZObjectBase* locals,
                                                    int32_t pad = 0, uint64_t serial = 0, const VMOp* site = nullptr) {
@@ -460,7 +463,7 @@ template <bool recursive, bool plain = false, bool byBuiltin = false, bool keeps
             VMBuffer* buffer = code->codeBuffer;
             if (frame->buffer != buffer) VM_TakePrepared(frame, buffer);
         }
-        VM_SetNext(frame, number);
+        if constexpr (!startsHere) VM_SetNext(frame, number);
     } else {
         frame->code = code;
         if (__builtin_expect((code->codeFlags & CODEFLAG_STATICS) != 0, 0)) InstallStatics(code, marker, frame);
@@ -498,12 +501,12 @@ template <bool recursive, bool plain = false, bool byBuiltin = false, bool keeps
 // EnterCallee's plain entry of a callee that runs with the caller's self.
 // With a call.i's `site`, its start and count are read from the site
 // (`number` and `argc` are not used).
-template <bool byBuiltin = false, bool keepsLocals = false>
+template <bool byBuiltin = false, bool keepsLocals = false, bool startsHere = false>
 [[gnu::always_inline]] inline uint8_t* EnterPlainInSelf(CCode* code, int32_t number, int32_t argc, RValue* args,
                                                         VMExecFrame* frame, ZZObjectBase* locals, uint64_t serial = 0,
                                                         const VMOp* site = nullptr) {
-    return EnterCallee<false, true, byBuiltin, keepsLocals, true>(code, number, argc, args, frame, nullptr, locals, 0,
-                                                                  serial, site);
+    return EnterCallee<false, true, byBuiltin, keepsLocals, true, startsHere>(code, number, argc, args, frame, nullptr,
+                                                                              locals, 0, serial, site);
 }
 
 // Runs the instruction the entry made the frame's next (the callee's first)
@@ -528,6 +531,20 @@ template <bool byBuiltin = false, bool keepsLocals = false>
 // is not tested again.
 [[gnu::always_inline]] inline uint8_t* RunCalleeStartWithinLimit(VMExecFrame* frame, uint8_t* top) {
     VMOp* op = frame->pc;
+    if (__builtin_expect(--frame->loopRounds <= 0, 0)) {
+        frame->loopRounds = VM_CHAIN_ROUNDS;
+        frame->pc = op;
+        return top;
+    }
+    frame->pc = op + 1;
+    return op->handler(op, top, frame);
+}
+
+// RunCalleeStartWithinLimit for an entry that left the frame's next
+// instruction to it (`startsHere`): the callee's instruction `number`, whose
+// op is written to the frame once.
+[[gnu::always_inline]] inline uint8_t* RunCalleeAt(VMExecFrame* frame, uint8_t* top, int32_t number) {
+    VMOp* op = frame->ops + number;
     if (__builtin_expect(--frame->loopRounds <= 0, 0)) {
         frame->loopRounds = VM_CHAIN_ROUNDS;
         frame->pc = op;
@@ -620,7 +637,7 @@ uint8_t* DoCallBuiltin(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     return CallBuiltin(static_cast<int32_t>(extra[0]), argc, sp, frame);
 }
 
-uint64_t g_VMCodeUnitsFreed = 0;
+uint64_t g_VMCodeUnitsFreed = 1;
 
 namespace {
 
@@ -909,9 +926,11 @@ template <bool site>
             VM_CallTooDeepError(frame, code);
             return sp;
         }
-        op->cache =
-            VMInstructionCache{reinterpret_cast<uint64_t>(code), nullptr, static_cast<int64_t>(g_VMCodeUnitsFreed)};
+        // A site whose call the common way cannot enter keeps no count, so
+        // that the common way's one test of the count also tells it a start.
         op->target = PlainStart(code, argc);
+        op->cache = VMInstructionCache{reinterpret_cast<uint64_t>(code), nullptr,
+                                       op->target >= 0 ? static_cast<int64_t>(g_VMCodeUnitsFreed) : -1};
         if (uint8_t* top = EnterDirect(code, argc, sp, frame)) return top;
     }
     return VM_CallScriptDirect(script, argc, sp, sp, frame, frame->self, nullptr, 0);
@@ -1059,8 +1078,13 @@ namespace {
 uint8_t* DoCallScript(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     int32_t argc = vm::CallArgCountOf(op->word);
     int32_t number = op->target;
-    if (__builtin_expect(number >= 0 && op->cache.id == static_cast<int64_t>(g_VMCodeUnitsFreed) &&
-                             VM_HasItems(frame, sp, vm::VALUE_SIZE * argc) && HasRoomWithinLimit(sp, frame) &&
+    // A site keeps the count only with a start (CallScriptLookedUp). The
+    // argument count is at most 65,535: its bytes are worked out unsigned,
+    // with no widening of a sign.
+    if (__builtin_expect(op->cache.id == static_cast<int64_t>(g_VMCodeUnitsFreed) &&
+                             sp + static_cast<uint32_t>(argc) * uint32_t{vm::VALUE_SIZE} <=
+                                 reinterpret_cast<const uint8_t*>(frame->marker) &&
+                             HasRoomWithinLimit(sp, frame) &&
                              !VM_CallTooDeep(frame),
                          1)) {
         auto* code = reinterpret_cast<CCode*>(op->cache.key);
@@ -1069,8 +1093,10 @@ uint8_t* DoCallScript(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
             if (code == frame->code) return EnterRecursionWithLocals(op, sp, frame);
             return EnterWithLocalsUnused(op, sp, frame);
         }
-        return RunCalleeStartWithinLimit(frame, EnterPlainInSelf(code, number, argc, reinterpret_cast<RValue*>(sp),
-                                                                 frame, nullptr));
+        return RunCalleeAt(frame,
+                           EnterPlainInSelf<false, false, true>(code, number, argc, reinterpret_cast<RValue*>(sp),
+                                                                frame, nullptr),
+                           number);
     }
     return CallScriptLookedUp(op, argc, sp, frame);
 }

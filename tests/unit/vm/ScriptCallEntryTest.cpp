@@ -222,6 +222,11 @@ TEST_F(ScriptCallEntry, EveryCallAndReturnEndsAsTheGeneralHandlersEndThem) {
         {"an argument read by index", CallWith("second", {7, 8}), ShownNumber(8)},
         {"fewer arguments than declared", CallWith("count", {1}), ""},
         {"no arguments to a script that declares two", CallWith("count", {}), ""},
+        {"fewer arguments than declared, three rounds of one site",
+         Number(0) + "    pop.v.v local.i\nagain:\n" + CallWith("count", {1}) + "    pop.v.v local.r\n" +
+             "    push.l.v local.i\n    push.i.e 1\n    add.i.v\n    pop.v.v local.i\n"
+             "    push.l.v local.i\n    push.i.e 3\n    set.i.v lt\n    bt again\n    push.l.v local.r\n",
+         ""},
         {"calls in a call's arguments: add3(twice(1), 5, twice(3 + 1))",
          Number(3) + "    push.i.e 1\n    add.i.v\n    call.i twice 1\n" + Number(5) + Number(1) +
              "    call.i twice 1\n    call.i add3 3\n",
