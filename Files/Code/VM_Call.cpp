@@ -426,7 +426,7 @@ template <bool recursive, bool plain = false, bool byBuiltin = false, bool keeps
           bool startsHere = false>
 [[gnu::always_inline]] inline uint8_t* EnterCallee(CCode* code, int32_t number, int32_t argc, RValue* args,
                                                    VMExecFrame* frame, CInstance* self, ZZObjectBase* locals,
-                                                   int32_t pad = 0, uint64_t serial = 0, const VMOp* site = nullptr) {
+                                                   int32_t pad = 0, uint64_t serial = 0) {
     auto* marker = reinterpret_cast<VMFrameMarker*>(reinterpret_cast<uint8_t*>(args) - sizeof(VMFrameMarker));
     marker->sentinel = VM_MARKER_SENTINEL;
     marker->argsPad = static_cast<uint16_t>(pad);
@@ -435,14 +435,6 @@ template <bool recursive, bool plain = false, bool byBuiltin = false, bool keeps
     VM_SaveCallerState(&marker->caller, frame);
     marker->tryRecords = nullptr;
     marker->savedPrototype = nullptr;
-    if (site != nullptr) {
-        // A call.i's start and count, read from its site only now rather
-        // than kept through the copy of the caller's state: the registers
-        // they would hold are the ones the copy needs.
-        asm volatile("" ::: "memory");
-        number = site->target;
-        argc = vm::CallArgCountOf(site->word);
-    }
 
     frame->marker = marker;
     frame->args = args;
@@ -499,14 +491,11 @@ template <bool recursive, bool plain = false, bool byBuiltin = false, bool keeps
 }
 
 // EnterCallee's plain entry of a callee that runs with the caller's self.
-// With a call.i's `site`, its start and count are read from the site
-// (`number` and `argc` are not used).
 template <bool byBuiltin = false, bool keepsLocals = false, bool startsHere = false>
 [[gnu::always_inline]] inline uint8_t* EnterPlainInSelf(CCode* code, int32_t number, int32_t argc, RValue* args,
-                                                        VMExecFrame* frame, ZZObjectBase* locals, uint64_t serial = 0,
-                                                        const VMOp* site = nullptr) {
+                                                        VMExecFrame* frame, ZZObjectBase* locals, uint64_t serial = 0) {
     return EnterCallee<false, true, byBuiltin, keepsLocals, true, startsHere>(code, number, argc, args, frame, nullptr,
-                                                                              locals, 0, serial, site);
+                                                                              locals, 0, serial);
 }
 
 // Runs the instruction the entry made the frame's next (the callee's first)
@@ -1027,8 +1016,9 @@ namespace {
 // stack limit.
 [[gnu::always_inline]] inline uint8_t* EnterTaken(VMOp* op, uint8_t* sp, VMExecFrame* frame, ZZObjectBase* locals,
                                                   uint64_t serial) {
-    return RunCalleeStartWithinLimit(frame, EnterPlainInSelf(reinterpret_cast<CCode*>(op->cache.key), 0, 0,
-                                                             reinterpret_cast<RValue*>(sp), frame, locals, serial, op));
+    return RunCalleeStartWithinLimit(frame, EnterPlainInSelf(reinterpret_cast<CCode*>(op->cache.key), op->target,
+                                                             vm::CallArgCountOf(op->word), reinterpret_cast<RValue*>(sp),
+                                                             frame, locals, serial));
 }
 
 // The common call of a unit that declares locals, which it takes in place
