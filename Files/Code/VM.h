@@ -404,4 +404,6 @@ uint8_t* DoRet(VMOp* op, uint8_t* sp, VMExecFrame* frame);
 // As DoRet, for prepared code alone: the common return runs the caller's
 // next instruction itself (VM_RunOp) instead of going back to the loop.
 uint8_t* DoRetPrepared(VMOp* op, uint8_t* sp, VMExecFrame* frame);
+// As DoRetPrepared for a `ret.v`, whose type preparation has read.
+uint8_t* DoRetValuePrepared(VMOp* op, uint8_t* sp, VMExecFrame* frame);
 uint8_t* DoExit(VMOp* op, uint8_t* sp, VMExecFrame* frame);

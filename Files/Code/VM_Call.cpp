@@ -420,7 +420,10 @@ namespace {
 // holds already: its caller moved the running activation's values aside.
 // A call that `keepsSelf` runs the callee with the caller's self (`self` is
 // the frame's), which the frame holds already.
-template <bool recursive, bool plain = false, bool byBuiltin = false, bool keepsLocals = false, bool keepsSelf = false>
+// A plain entry that `startsHere` leaves the frame's next instruction to its
+// caller, which runs the callee's first instruction itself (RunCalleeAt).
+template <bool recursive, bool plain = false, bool byBuiltin = false, bool keepsLocals = false, bool keepsSelf = false,
+          bool startsHere = false>
 [[gnu::always_inline]] inline uint8_t* EnterCallee(CCode* code, int32_t number, int32_t argc, RValue* args,
                                                    VMExecFrame* frame, CInstance* self, ZZObjectBase* locals,
                                                    int32_t pad = 0, uint64_t serial = 0) {
@@ -452,7 +455,7 @@ template <bool recursive, bool plain = false, bool byBuiltin = false, bool keeps
             VMBuffer* buffer = code->codeBuffer;
             if (frame->buffer != buffer) VM_TakePrepared(frame, buffer);
         }
-        VM_SetNext(frame, number);
+        if constexpr (!startsHere) VM_SetNext(frame, number);
     } else {
         frame->code = code;
         if (__builtin_expect((code->codeFlags & CODEFLAG_STATICS) != 0, 0)) InstallStatics(code, marker, frame);
@@ -465,9 +468,9 @@ template <bool recursive, bool plain = false, bool byBuiltin = false, bool keeps
     } else if constexpr (plain) {
         frame->locals = locals;
         // Locals taken in place are the unit's own (a unit that may use
-        // none is never asked for them): the entry with them knows this
-        // without reading the unit's flags.
-        supplied = locals == nullptr && (code->codeFlags & CODEFLAG_NO_LOCALS) != 0 ? 1 : 0;
+        // none is never asked for them), to be given back; without a locals
+        // object the count of supplied ones is never read.
+        supplied = 0;
         frame->localsSerial = locals != nullptr ? serial : VM_NO_LOCALS_SERIAL;
     } else if ((code->codeFlags & CODEFLAG_NO_LOCALS) != 0) {
         frame->locals = nullptr;
@@ -488,11 +491,11 @@ template <bool recursive, bool plain = false, bool byBuiltin = false, bool keeps
 }
 
 // EnterCallee's plain entry of a callee that runs with the caller's self.
-template <bool byBuiltin = false, bool keepsLocals = false>
+template <bool byBuiltin = false, bool keepsLocals = false, bool startsHere = false>
 [[gnu::always_inline]] inline uint8_t* EnterPlainInSelf(CCode* code, int32_t number, int32_t argc, RValue* args,
                                                         VMExecFrame* frame, ZZObjectBase* locals, uint64_t serial = 0) {
-    return EnterCallee<false, true, byBuiltin, keepsLocals, true>(code, number, argc, args, frame, nullptr, locals, 0,
-                                                                  serial);
+    return EnterCallee<false, true, byBuiltin, keepsLocals, true, startsHere>(code, number, argc, args, frame, nullptr,
+                                                                              locals, 0, serial);
 }
 
 // Runs the instruction the entry made the frame's next (the callee's first)
@@ -506,6 +509,34 @@ template <bool byBuiltin = false, bool keepsLocals = false>
     VMOp* op = frame->pc;
     if (top < frame->stackLimit || --frame->loopRounds <= 0) {
         if (frame->loopRounds <= 0) frame->loopRounds = VM_CHAIN_ROUNDS;
+        return top;
+    }
+    frame->pc = op + 1;
+    return op->handler(op, top, frame);
+}
+
+// RunCalleeStart for an entry whose marker lies at or above the stack limit,
+// which the call's test of room (HasRoomWithinLimit) has shown: the limit
+// is not tested again.
+[[gnu::always_inline]] inline uint8_t* RunCalleeStartWithinLimit(VMExecFrame* frame, uint8_t* top) {
+    VMOp* op = frame->pc;
+    if (__builtin_expect(--frame->loopRounds <= 0, 0)) {
+        frame->loopRounds = VM_CHAIN_ROUNDS;
+        frame->pc = op;
+        return top;
+    }
+    frame->pc = op + 1;
+    return op->handler(op, top, frame);
+}
+
+// RunCalleeStartWithinLimit for an entry that left the frame's next
+// instruction to it (`startsHere`): the callee's instruction `number`, whose
+// op is written to the frame once.
+[[gnu::always_inline]] inline uint8_t* RunCalleeAt(VMExecFrame* frame, uint8_t* top, int32_t number) {
+    VMOp* op = frame->ops + number;
+    if (__builtin_expect(--frame->loopRounds <= 0, 0)) {
+        frame->loopRounds = VM_CHAIN_ROUNDS;
+        frame->pc = op;
         return top;
     }
     frame->pc = op + 1;
@@ -595,7 +626,7 @@ uint8_t* DoCallBuiltin(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     return CallBuiltin(static_cast<int32_t>(extra[0]), argc, sp, frame);
 }
 
-uint64_t g_VMCodeUnitsFreed = 0;
+uint64_t g_VMCodeUnitsFreed = 1;
 
 namespace {
 
@@ -606,6 +637,17 @@ namespace {
 [[gnu::always_inline]] inline bool HasRoomForDirectCall(const uint8_t* sp, const VMExecFrame* frame) {
     return (reinterpret_cast<uintptr_t>(sp) & (alignof(RValue) - 1)) == 0 && !g_ScriptCallsWatched &&
            sp - frame->block >= static_cast<int64_t>(sizeof(VMFrameMarker)) + VM_STACK_RESERVE;
+}
+
+// HasRoomForDirectCall measured against the frame's stack limit rather than
+// its block: the same test while the limit is the block's reserve, and one
+// that fails while the limit is diverted (a throw on its way, a debugger's
+// step), when the general way enters the call and the loop then sees the
+// limit before the callee's first instruction, as it would have after the
+// direct entry. The callee's start then runs without testing it again.
+[[gnu::always_inline]] inline bool HasRoomWithinLimit(const uint8_t* sp, const VMExecFrame* frame) {
+    return (reinterpret_cast<uintptr_t>(sp) & (alignof(RValue) - 1)) == 0 && !g_ScriptCallsWatched &&
+           reinterpret_cast<uintptr_t>(sp) - sizeof(VMFrameMarker) >= reinterpret_cast<uintptr_t>(frame->stackLimit);
 }
 
 // HasRoomForDirectCall's tests of the stack alone, for the profiled entries,
@@ -851,9 +893,11 @@ template <bool site>
             VM_CallTooDeepError(frame, code);
             return sp;
         }
-        op->cache =
-            VMInstructionCache{reinterpret_cast<uint64_t>(code), nullptr, static_cast<int64_t>(g_VMCodeUnitsFreed)};
+        // A site whose call the common way cannot enter keeps no count, so
+        // that the common way's one test of the count also tells it a start.
         op->target = PlainStart(code, argc);
+        op->cache = VMInstructionCache{reinterpret_cast<uint64_t>(code), nullptr,
+                                       op->target >= 0 ? static_cast<int64_t>(g_VMCodeUnitsFreed) : -1};
         if (uint8_t* top = EnterDirect(code, argc, sp, frame)) return top;
     }
     return VM_CallScriptDirect(script, argc, sp, sp, frame, frame->self, nullptr, 0);
@@ -892,12 +936,15 @@ namespace {
                                   sp, frame);
 }
 
-// The plain entry for script_execute of a unit whose locals were taken.
+// The plain entry for script_execute of a unit whose locals were taken,
+// reached (as the entries below) only once VM_CallScriptByBuiltinPlain's
+// room test has passed.
 [[gnu::always_inline]] inline uint8_t* EnterByBuiltinTaken(const VMOp* op, CCode* code, uint8_t* sp,
                                                            VMExecFrame* frame, ZZObjectBase* locals, uint64_t serial) {
-    return RunCalleeStart(frame, EnterPlainInSelf<true>(code, PreparedStart(code), vm::CallArgCountOf(op->word) - 1,
-                                                        reinterpret_cast<RValue*>(sp + vm::VALUE_SIZE), frame, locals,
-                                                        serial));
+    return RunCalleeStartWithinLimit(frame, EnterPlainInSelf<true>(code, PreparedStart(code),
+                                                                   vm::CallArgCountOf(op->word) - 1,
+                                                                   reinterpret_cast<RValue*>(sp + vm::VALUE_SIZE),
+                                                                   frame, locals, serial));
 }
 
 // The plain entry for script_execute of a unit that declares locals, which
@@ -928,24 +975,28 @@ namespace {
 uint8_t* VM_CallScriptByBuiltinPlain(const VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     auto* code = reinterpret_cast<CCode*>(op->cache.key);
     uint8_t* argsAt = sp + vm::VALUE_SIZE;
-    if (__builtin_expect(!HasRoomForDirectCall(argsAt, frame), 0)) return CallScriptByBuiltinLookedUp(op, sp, frame);
+    if (__builtin_expect(!HasRoomWithinLimit(argsAt, frame), 0)) return CallScriptByBuiltinLookedUp(op, sp, frame);
     if ((code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0) {
         return EnterByBuiltinWithLocalsUnused(op, code, sp, frame);
     }
-    return RunCalleeStart(frame, EnterPlainInSelf<true>(code, PreparedStart(code), vm::CallArgCountOf(op->word) - 1,
-                                                        reinterpret_cast<RValue*>(argsAt), frame, nullptr));
+    return RunCalleeStartWithinLimit(frame, EnterPlainInSelf<true>(code, PreparedStart(code),
+                                                                   vm::CallArgCountOf(op->word) - 1,
+                                                                   reinterpret_cast<RValue*>(argsAt), frame, nullptr));
 }
 
 namespace {
 
 // The common call of a unit whose locals were taken. The callee, its start
 // and the argument count are read from the site again rather than handed
-// over: fewer values to move into place and keep across the taking.
+// over: fewer values to move into place and keep across the taking. Only
+// the common call comes here and to the entries below, once its room test
+// has passed, and taking locals in place calls nothing that could move the
+// stack limit.
 [[gnu::always_inline]] inline uint8_t* EnterTaken(VMOp* op, uint8_t* sp, VMExecFrame* frame, ZZObjectBase* locals,
                                                   uint64_t serial) {
-    return RunCalleeStart(frame, EnterPlainInSelf(reinterpret_cast<CCode*>(op->cache.key), op->target,
-                                                  vm::CallArgCountOf(op->word), reinterpret_cast<RValue*>(sp), frame,
-                                                  locals, serial));
+    return RunCalleeStartWithinLimit(frame, EnterPlainInSelf(reinterpret_cast<CCode*>(op->cache.key), op->target,
+                                                             vm::CallArgCountOf(op->word), reinterpret_cast<RValue*>(sp),
+                                                             frame, locals, serial));
 }
 
 // The common call of a unit that declares locals, which it takes in place
@@ -970,7 +1021,7 @@ namespace {
 [[gnu::noinline]] uint8_t* EnterRecursionWithLocals(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     CCode* code = frame->code;
     if (!Locals_TakeAgainInPlace(code, frame->locals)) return EnterWithLocals(op, sp, frame);
-    return RunCalleeStart(frame, EnterPlainInSelf<false, true>(code, op->target, vm::CallArgCountOf(op->word),
+    return RunCalleeStartWithinLimit(frame, EnterPlainInSelf<false, true>(code, op->target, vm::CallArgCountOf(op->word),
                                                                reinterpret_cast<RValue*>(sp), frame, nullptr));
 }
 
@@ -995,8 +1046,13 @@ namespace {
 uint8_t* DoCallScript(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     int32_t argc = vm::CallArgCountOf(op->word);
     int32_t number = op->target;
-    if (__builtin_expect(number >= 0 && op->cache.id == static_cast<int64_t>(g_VMCodeUnitsFreed) &&
-                             VM_HasItems(frame, sp, vm::VALUE_SIZE * argc) && HasRoomForDirectCall(sp, frame) &&
+    // A site keeps the count only with a start (CallScriptLookedUp). The
+    // argument count is at most 65,535: its bytes are worked out unsigned,
+    // with no widening of a sign.
+    if (__builtin_expect(op->cache.id == static_cast<int64_t>(g_VMCodeUnitsFreed) &&
+                             sp + static_cast<uint32_t>(argc) * uint32_t{vm::VALUE_SIZE} <=
+                                 reinterpret_cast<const uint8_t*>(frame->marker) &&
+                             HasRoomWithinLimit(sp, frame) &&
                              !VM_CallTooDeep(frame),
                          1)) {
         auto* code = reinterpret_cast<CCode*>(op->cache.key);
@@ -1005,13 +1061,10 @@ uint8_t* DoCallScript(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
             if (code == frame->code) return EnterRecursionWithLocals(op, sp, frame);
             return EnterWithLocalsUnused(op, sp, frame);
         }
-        // The site's fields are read again for the entry rather than kept
-        // through the tests, which then leave registers enough that the
-        // call saves none.
-        asm("" ::: "memory");
-        return RunCalleeStart(frame, EnterPlainInSelf(reinterpret_cast<CCode*>(op->cache.key), op->target,
-                                                      vm::CallArgCountOf(op->word), reinterpret_cast<RValue*>(sp),
-                                                      frame, nullptr));
+        return RunCalleeAt(frame,
+                           EnterPlainInSelf<false, false, true>(code, number, argc, reinterpret_cast<RValue*>(sp),
+                                                                frame, nullptr),
+                           number);
     }
     return CallScriptLookedUp(op, argc, sp, frame);
 }
@@ -1209,5 +1262,6 @@ uint8_t* DoCall(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
 
 bool VM_RunsAtChainEnd(VMHandler handler) {
     return handler == DoCallScript || handler == DoCallBuiltin || handler == DoCallScriptExecute || handler == DoRetPrepared ||
+           handler == DoRetValuePrepared ||
            VM_IsFastJump(handler);
 }

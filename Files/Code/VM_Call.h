@@ -37,8 +37,9 @@ int32_t VM_PlainStart(CCode* code, int32_t argc);
 // place.
 uint8_t* VM_CallScriptByBuiltinPlain(const VMOp* op, uint8_t* sp, VMExecFrame* frame);
 
-// Counts the code units freed so far: a call site that remembers its
-// script's code unit trusts that memory only while this stays unchanged.
+// Counts the code units freed so far, from 1: a call site that remembers its
+// script's code unit trusts that memory only while this stays unchanged, and
+// a site's cache as preparation left it (zeroed) names no count.
 extern uint64_t g_VMCodeUnitsFreed;
 
 uint8_t* DoCall(VMOp* op, uint8_t* sp, VMExecFrame* frame);

@@ -330,24 +330,21 @@ namespace {
 // no try record to free and arguments that own nothing. Only an entry that
 // installed statics leaves a prototype in the marker, so the marker alone
 // tells, without the callee's code unit; the two fields are tested as one.
-[[gnu::always_inline]] inline bool IsPlainReturn(const VMExecFrame* frame, const VMFrameMarker* marker) {
-    if (marker->sentinel != VM_MARKER_SENTINEL ||
-        (reinterpret_cast<uintptr_t>(marker->tryRecords) | reinterpret_cast<uintptr_t>(marker->savedPrototype)) != 0) {
-        return false;
-    }
-    // An argument that may own something is released by the general return.
-    // The first two are tested before the loop: most calls pass two or
-    // fewer, and then the loop's set-up is not run.
+[[gnu::always_inline]] inline bool IsPlainMarker(const VMFrameMarker* marker) {
+    return marker->sentinel == VM_MARKER_SENTINEL &&
+           (reinterpret_cast<uintptr_t>(marker->tryRecords) | reinterpret_cast<uintptr_t>(marker->savedPrototype)) == 0;
+}
+// An argument that may own something is released by the general return.
+[[gnu::always_inline]] inline bool ArgumentsOwnNothing(const VMExecFrame* frame) {
     const RValue* args = frame->args;
     const int32_t count = frame->argCount;
-    if (count <= 0) return true;
-    if (RValue_KindMayOwn(args[0].kind)) return false;
-    if (count == 1) return true;
-    if (RValue_KindMayOwn(args[1].kind)) return false;
-    for (int32_t i = 2; i < count; ++i) {
+    for (int32_t i = 0; i < count; ++i) {
         if (RValue_KindMayOwn(args[i].kind)) return false;
     }
     return true;
+}
+[[gnu::always_inline]] inline bool IsPlainReturn(const VMExecFrame* frame, const VMFrameMarker* marker) {
+    return IsPlainMarker(marker) && ArgumentsOwnNothing(frame);
 }
 
 // The part of a call's return that a marker with a saved prototype asks
@@ -471,10 +468,6 @@ template <bool runNext>
     if constexpr (runNext) return VM_RunOp(frame, next, top);
     return top;
 }
-template <bool runNext>
-[[gnu::noinline]] uint8_t* ReturnToCaller(uint8_t* sp, VMExecFrame* frame) {
-    return ReturnToCallerInPlace<runNext>(sp, frame);
-}
 
 // The common return from a recursion level of a unit whose locals its
 // activations share: the outer activation's values back, then the caller,
@@ -507,23 +500,56 @@ template <bool runNext>
     return ReturnGeneral(type, sp, frame);
 }
 
+// The common return of a call whose activation took a locals object: the
+// object given back (its members unset, or an outer activation's values
+// back), then the caller's state. Apart from the return's tests, so that a
+// return without locals keeps no registers for giving them back.
+template <bool runNext>
+[[gnu::noinline]] uint8_t* ReturnGivingBackLocals(uint8_t* sp, VMExecFrame* frame) {
+    if (frame->localsSupplied != 0) return ReturnToCallerInPlace<runNext>(sp, frame);
+    const LocalsReturn step = Locals_GiveBackStep(frame->code, frame->locals);
+    if (__builtin_expect(step == LocalsReturn::Done, 1)) return ReturnToCallerInPlace<runNext>(sp, frame);
+    if (step == LocalsReturn::Outer) return ReturnToOuterActivation<runNext>(frame, frame->code->localsHome);
+    return ReturnGeneral(vm::TYPE_VARIABLE, sp, frame);
+}
+
+// The common return's end for a call of more than three arguments, once the
+// marker has been found plain: the arguments tested, then the caller's state
+// back as the common return puts it back.
+template <bool runNext>
+[[gnu::noinline]] uint8_t* ReturnOfManyArguments(uint8_t* sp, VMExecFrame* frame) {
+    if (!ArgumentsOwnNothing(frame)) return ReturnGeneral(vm::TYPE_VARIABLE, sp, frame);
+    if (frame->locals == nullptr) return ReturnToCallerInPlace<runNext>(sp, frame);
+    return ReturnGivingBackLocals<runNext>(sp, frame);
+}
+
 // `ret` and the return that ends it. The two common returns, a value from a
 // call with nothing to release but its locals object and the value that ends
 // an entry (a callback's, a constructor's) with nothing beneath it, touch
 // only the frame and the marker and call nothing (so save no registers):
-// every other return is the general one's.
-template <bool runNext>
+// every other return is the general one's. A `ret` that preparation found
+// returning a value (`valueType`) is not tested for its type; the return of
+// a call without locals ends here, one with them in ReturnGivingBackLocals.
+template <bool runNext, bool valueType = false>
 [[gnu::always_inline]] inline uint8_t* Return(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
-    uint32_t word = op->word;
-    uint32_t type = vm::TypeByteOf(word);
+    uint32_t type = valueType ? static_cast<uint32_t>(vm::TYPE_VARIABLE) : vm::TypeByteOf(op->word);
     VMFrameMarker* marker = frame->marker;
     if (__builtin_expect(type == vm::TYPE_VARIABLE && frame->callDepth > 0 &&
-                             sp + sizeof(RValue) == reinterpret_cast<uint8_t*>(marker) && IsPlainReturn(frame, marker),
+                             sp + sizeof(RValue) == reinterpret_cast<uint8_t*>(marker) && IsPlainMarker(marker),
                          1)) {
-        if (frame->locals == nullptr || frame->localsSupplied != 0) return ReturnToCaller<runNext>(sp, frame);
-        const LocalsReturn step = Locals_GiveBackStep(frame->code, frame->locals);
-        if (__builtin_expect(step == LocalsReturn::Done, 1)) return ReturnToCaller<runNext>(sp, frame);
-        if (step == LocalsReturn::Outer) return ReturnToOuterActivation<runNext>(frame, frame->code->localsHome);
+        // Most calls pass three arguments or fewer, tested here one by one;
+        // more are tested in a loop of their own, whose registers this
+        // return then does not save.
+        const RValue* args = frame->args;
+        const int32_t count = frame->argCount;
+        if (__builtin_expect(count > 3, 0)) return ReturnOfManyArguments<runNext>(sp, frame);
+        if (__builtin_expect((count < 1 || !RValue_KindMayOwn(args[0].kind)) &&
+                                 (count < 2 || !RValue_KindMayOwn(args[1].kind)) &&
+                                 (count < 3 || !RValue_KindMayOwn(args[2].kind)),
+                             1)) {
+            if (__builtin_expect(frame->locals == nullptr, 1)) return ReturnToCallerInPlace<runNext>(sp, frame);
+            return ReturnGivingBackLocals<runNext>(sp, frame);
+        }
         return ReturnGeneral(type, sp, frame);
     }
     // The entry's result stays where it lies, for the entry to read.
@@ -544,6 +570,7 @@ template <bool runNext>
 
 uint8_t* DoRet(VMOp* op, uint8_t* sp, VMExecFrame* frame) { return Return<false>(op, sp, frame); }
 uint8_t* DoRetPrepared(VMOp* op, uint8_t* sp, VMExecFrame* frame) { return Return<true>(op, sp, frame); }
+uint8_t* DoRetValuePrepared(VMOp* op, uint8_t* sp, VMExecFrame* frame) { return Return<true, true>(op, sp, frame); }
 
 uint8_t* DoExit(VMOp*, uint8_t* sp, VMExecFrame* frame) {
     ReleaseLeftItems(frame, sp, 0);

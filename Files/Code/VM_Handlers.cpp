@@ -65,7 +65,7 @@ VMHandler VM_ChooseHandler(const uint32_t* instruction, bool truncated) {
     case vm::SLOT_CONV:
         if (vm::IsConvInt32ToValueWord(word)) return DoConvIntToVar;
         break;
-    case vm::SLOT_RET: return DoRetPrepared;
+    case vm::SLOT_RET: return vm::TypeByteOf(word) == vm::TYPE_VARIABLE ? DoRetValuePrepared : DoRetPrepared;
     default: break;
     }
     if (VMHandler fast = VM_FastHandler(instruction)) return fast;
