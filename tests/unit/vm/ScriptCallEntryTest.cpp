@@ -156,37 +156,12 @@ protected:
     std::string RunCase(const std::string& body, bool plain) override {
         builtins = {{"text_refs", EntryTestTextRefs}};
         std::string game = std::string(kCallees) + "\n[script run locals=4]\n" + body + "    ret.v\n";
-        if (!Load(game)) return "(load failed) " + output;
-        output.clear();
-        specialised = 0;
-        for (const char* name : kScriptNames) {
-            VMBuffer* buffer = Script_Get(Script_FindIdByName(name) - 100000)->GetCode()->codeBuffer;
-            buffer->Prepare();
-            for (int32_t i = 0; i < buffer->instructionCount; ++i) {
-                VMHandler general = GeneralHandler(buffer->ops[i].word);
-                uint32_t opcode = vm::OpcodeOf(buffer->ops[i].word);
-                bool callOrReturn = opcode == vm::OP_CALL || opcode == vm::OP_RET;
-                if (callOrReturn && buffer->ops[i].handler != general) ++specialised;
-                if (plain) buffer->ops[i].handler = buffer->unfused[i] = general;
-            }
-        }
-        InstanceWorld world(true);
-        CInstance* self = world.AddInstance(100001, 0);
-        CInstance* other = world.AddInstance(100002, 0);
-        RValue result;
-        RValue_InitUndefined(&result);
-        std::string thrown;
-        try {
-            Script_Run(Script_FindIdByName("run"), self, other, 0, &result, nullptr);
-        } catch (const ZZQXNException& e) {
-            RValue* text = RValue_IsObject(&e.value) ? e.value.obj->FindMember("message") : nullptr;
-            thrown = text != nullptr && RValue_IsString(text) ? SharedString_Text(text->str) : "(exception)";
-        }
-        std::string shown = RValue_IsString(&result) ? SharedString_Text(result.str)
-                            : RValue_IsNumber(&result) ? std::to_string(result.real)
-                                                       : "kind " + std::to_string(RValue_Kind(&result));
-        RValue_Free(&result);
-        return shown + "\n" + output + thrown;
+        return RunGame(game, plain, IsCallOrReturn, std::span<const char* const>(kScriptNames));
+    }
+
+    static bool IsCallOrReturn(const VMBuffer* buffer, int32_t i) {
+        uint32_t opcode = vm::OpcodeOf(buffer->ops[i].word);
+        return opcode == vm::OP_CALL || opcode == vm::OP_RET;
     }
 };
 

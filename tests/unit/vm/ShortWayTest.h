@@ -4,6 +4,7 @@
 // once with every instruction given the general handler of its slot (a
 // store into a local keeps the local store's handler), and both runs must
 // end with the same values and print the same messages.
+#include <span>
 #include <string>
 
 #include "Files/Code/Code_Unit.h"
@@ -27,20 +28,28 @@ protected:
     // What a run of the script `run` of `game` ends with: its result as
     // text, then what it printed and the message of an exception that left
     // it; self and other are two instances. With `plain`, every instruction
-    // of the script `tried` runs its general handler. `specialised` counts
-    // its instructions the case is about (those `isCaseKind` names) that
+    // of the scripts `tried` runs its general handler. `specialised` counts
+    // their instructions the case is about (those `isCaseKind` names) that
     // had another handler.
     template <typename IsCaseKind>
     std::string RunGame(const std::string& game, bool plain, IsCaseKind isCaseKind, const char* tried = "run") {
+        const char* const names[] = {tried};
+        return RunGame(game, plain, isCaseKind, std::span<const char* const>(names));
+    }
+    template <typename IsCaseKind>
+    std::string RunGame(const std::string& game, bool plain, IsCaseKind isCaseKind,
+                        std::span<const char* const> tried) {
         if (!Load(game)) return "(load failed) " + output;
         output.clear();
-        VMBuffer* buffer = Script_Get(Script_FindIdByName(tried) - 100000)->GetCode()->codeBuffer;
-        buffer->Prepare();
         specialised = 0;
-        for (int32_t i = 0; i < buffer->instructionCount; ++i) {
-            VMHandler general = GeneralHandler(buffer->ops[i].word);
-            if (isCaseKind(buffer, i) && buffer->ops[i].handler != general) ++specialised;
-            if (plain) buffer->ops[i].handler = buffer->unfused[i] = general;
+        for (const char* name : tried) {
+            VMBuffer* buffer = Script_Get(Script_FindIdByName(name) - 100000)->GetCode()->codeBuffer;
+            buffer->Prepare();
+            for (int32_t i = 0; i < buffer->instructionCount; ++i) {
+                VMHandler general = GeneralHandler(buffer->ops[i].word);
+                if (isCaseKind(buffer, i) && buffer->ops[i].handler != general) ++specialised;
+                if (plain) buffer->ops[i].handler = buffer->unfused[i] = general;
+            }
         }
         InstanceWorld world(true);
         CInstance* self = world.AddInstance(100001, 0);
