@@ -516,10 +516,9 @@ template <bool byBuiltin = false, bool keepsLocals = false, bool startsHere = fa
 }
 
 // RunCalleeStart for an entry whose marker lies at or above the stack limit,
-// which the call's test of room (HasRoomWithinLimit) has shown: the limit
-// is not tested again.
-[[gnu::always_inline]] inline uint8_t* RunCalleeStartWithinLimit(VMExecFrame* frame, uint8_t* top) {
-    VMOp* op = frame->pc;
+// which the call's test of room (HasRoomWithinLimit) has shown, and whose
+// first instruction is `op`: the limit is not tested again.
+[[gnu::always_inline]] inline uint8_t* RunCalleeOpWithinLimit(VMExecFrame* frame, uint8_t* top, VMOp* op) {
     if (__builtin_expect(--frame->loopRounds <= 0, 0)) {
         frame->loopRounds = VM_CHAIN_ROUNDS;
         frame->pc = op;
@@ -529,18 +528,17 @@ template <bool byBuiltin = false, bool keepsLocals = false, bool startsHere = fa
     return op->handler(op, top, frame);
 }
 
-// RunCalleeStartWithinLimit for an entry that left the frame's next
-// instruction to it (`startsHere`): the callee's instruction `number`, whose
-// op is written to the frame once.
+// The same for an entry that made the callee's first instruction the
+// frame's next; read once the entry has run.
+[[gnu::always_inline]] inline uint8_t* RunCalleeStartWithinLimit(VMExecFrame* frame, uint8_t* top) {
+    return RunCalleeOpWithinLimit(frame, top, frame->pc);
+}
+
+// The same for an entry that left the frame's next instruction to it
+// (`startsHere`): the callee's instruction `number`, whose op is written to
+// the frame once.
 [[gnu::always_inline]] inline uint8_t* RunCalleeAt(VMExecFrame* frame, uint8_t* top, int32_t number) {
-    VMOp* op = frame->ops + number;
-    if (__builtin_expect(--frame->loopRounds <= 0, 0)) {
-        frame->loopRounds = VM_CHAIN_ROUNDS;
-        frame->pc = op;
-        return top;
-    }
-    frame->pc = op + 1;
-    return op->handler(op, top, frame);
+    return RunCalleeOpWithinLimit(frame, top, frame->ops + number);
 }
 
 // The number of the instruction at a code unit's start, or -1 when the start
