@@ -10,9 +10,6 @@ struct VMOp;
 // 1e-05 at start; math_set_epsilon changes it.
 extern double g_MathEpsilon;
 
-// A text as a bool the way "conv" reads it: a number above 0.5, else "true"
-// or "false" in any letter case; anything else is false (reported when asked).
-bool VM_StringToBool(const char* text, bool report);
 // Releases a string operand whose text did not read as a number of `type`
 // ("float", "int64", "bool"), then reports "unable to convert string "%s" to
 // <type>". The report may leave as an exception no try block takes, and the

@@ -99,13 +99,6 @@ void VM_ReleaseUnreadString(SharedString* s, const char* type) {
     RuntimeError_Report("unable to convert string \"%s\" to %s", text, type);
 }
 
-bool VM_StringToBool(const char* text, bool report) {
-    bool value = false;
-    if (String_ParseBool(text, &value)) return value;
-    if (report) RuntimeError_Report("unable to convert string \"%s\" to bool", text);
-    return false;
-}
-
 uint8_t* DoConv(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     uint32_t word = op->word;
     uint32_t source = vm::Type1Of(word), target = vm::Type2Of(word);
