@@ -482,24 +482,6 @@ template <bool runNext>
     return ReturnToCallerInPlace<runNext>(sp, frame);
 }
 
-// The return of a profiled call without statics (VM_ProfiledCall): it
-// closes the call's section and drops the mark, and then returns as an
-// unprofiled call would, the common way when it can.
-template <bool runNext>
-[[gnu::noinline]] uint8_t* ReturnProfiled(uint32_t type, uint8_t* sp, VMExecFrame* frame) {
-    VMFrameMarker* marker = frame->marker;
-    if (g_ProfilerCapturing) Profiler::EndOwned(marker);
-    marker->savedPrototype = nullptr;
-    if (type == vm::TYPE_VARIABLE && sp + sizeof(RValue) == reinterpret_cast<uint8_t*>(marker) &&
-        IsPlainReturn(frame, marker)) {
-        if (frame->locals == nullptr || frame->localsSupplied != 0) return ReturnToCallerInPlace<runNext>(sp, frame);
-        const LocalsReturn step = Locals_GiveBackStep(frame->code, frame->locals);
-        if (step == LocalsReturn::Done) return ReturnToCallerInPlace<runNext>(sp, frame);
-        if (step == LocalsReturn::Outer) return ReturnToOuterActivation<runNext>(frame, frame->code->localsHome);
-    }
-    return ReturnGeneral(type, sp, frame);
-}
-
 // The common return of a call whose activation took a locals object: the
 // object given back (its members unset, or an outer activation's values
 // back), then the caller's state. Apart from the return's tests, so that a
@@ -511,6 +493,22 @@ template <bool runNext>
     if (__builtin_expect(step == LocalsReturn::Done, 1)) return ReturnToCallerInPlace<runNext>(sp, frame);
     if (step == LocalsReturn::Outer) return ReturnToOuterActivation<runNext>(frame, frame->code->localsHome);
     return ReturnGeneral(vm::TYPE_VARIABLE, sp, frame);
+}
+
+// The return of a profiled call without statics (VM_ProfiledCall): it
+// closes the call's section and drops the mark, and then returns as an
+// unprofiled call would, the common way when it can.
+template <bool runNext>
+[[gnu::noinline]] uint8_t* ReturnProfiled(uint32_t type, uint8_t* sp, VMExecFrame* frame) {
+    VMFrameMarker* marker = frame->marker;
+    if (g_ProfilerCapturing) Profiler::EndOwned(marker);
+    marker->savedPrototype = nullptr;
+    if (type == vm::TYPE_VARIABLE && sp + sizeof(RValue) == reinterpret_cast<uint8_t*>(marker) &&
+        IsPlainReturn(frame, marker)) {
+        if (frame->locals == nullptr) return ReturnToCallerInPlace<runNext>(sp, frame);
+        return ReturnGivingBackLocals<runNext>(sp, frame);
+    }
+    return ReturnGeneral(type, sp, frame);
 }
 
 // The common return's end for a call of more than three arguments, once the
