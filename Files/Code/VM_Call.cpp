@@ -928,58 +928,60 @@ int32_t VM_PlainStart(CCode* code, int32_t argc) { return PlainStart(code, argc)
 
 namespace {
 
-// A script_execute's call at `op` that needs more than the plain entry.
-[[gnu::noinline]] uint8_t* CallScriptByBuiltinLookedUp(const VMOp* op, uint8_t* sp, VMExecFrame* frame) {
-    return VM_CallScriptByBuiltin(Script_Get(op->target - FUNCTION_ID_SCRIPT_BASE), vm::CallArgCountOf(op->word) - 1,
-                                  sp, frame);
-}
-
 // The plain entry for script_execute of a unit whose locals were taken,
 // reached (as the entries below) only once VM_CallScriptByBuiltinPlain's
-// room test has passed.
-[[gnu::always_inline]] inline uint8_t* EnterByBuiltinTaken(const VMOp* op, CCode* code, uint8_t* sp,
-                                                           VMExecFrame* frame, ZZObjectBase* locals, uint64_t serial) {
-    return RunCalleeStartWithinLimit(frame, EnterPlainInSelf<true>(code, PreparedStart(code),
-                                                                   vm::CallArgCountOf(op->word) - 1,
-                                                                   reinterpret_cast<RValue*>(sp + vm::VALUE_SIZE),
-                                                                   frame, locals, serial));
+// room test has passed. The callee, its start and the argument count are
+// read from the site again, as EnterTaken reads them.
+[[gnu::always_inline]] inline uint8_t* EnterByBuiltinTaken(VMOp* op, uint8_t* sp, VMExecFrame* frame,
+                                                           ZZObjectBase* locals, uint64_t serial) {
+    int32_t number = op->target;
+    return RunCalleeAt(frame,
+                       EnterPlainInSelf<true, false, true>(reinterpret_cast<CCode*>(op->cache.key), number,
+                                                           vm::CallArgCountOf(op->word) - 1,
+                                                           reinterpret_cast<RValue*>(sp + vm::VALUE_SIZE), frame,
+                                                           locals, serial),
+                       number);
 }
 
 // The plain entry for script_execute of a unit that declares locals, which
-// it takes in place when it can. Apart, as EnterWithLocals is.
-[[gnu::noinline]] uint8_t* EnterByBuiltinWithLocals(const VMOp* op, CCode* code, uint8_t* sp, VMExecFrame* frame) {
+// it takes in place when it can; the general way otherwise. Apart, as
+// EnterWithLocals is.
+[[gnu::noinline]] uint8_t* EnterByBuiltinWithLocals(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     uint64_t serial = 0;
-    if (ZZObjectBase* locals = Locals_TakeInPlace(code, &serial)) {
-        return EnterByBuiltinTaken(op, code, sp, frame, locals, serial);
+    if (ZZObjectBase* locals = Locals_TakeInPlace(reinterpret_cast<CCode*>(op->cache.key), &serial)) {
+        return EnterByBuiltinTaken(op, sp, frame, locals, serial);
     }
-    return CallScriptByBuiltinLookedUp(op, sp, frame);
+    return VM_CallScriptExecuteLookedUp(op, sp, frame);
 }
 
 // EnterByBuiltinWithLocals for a unit none of whose activations runs, as
 // EnterWithLocalsUnused is for the common call.
-[[gnu::noinline]] uint8_t* EnterByBuiltinWithLocalsUnused(const VMOp* op, CCode* code, uint8_t* sp,
-                                                          VMExecFrame* frame) {
+[[gnu::noinline]] uint8_t* EnterByBuiltinWithLocalsUnused(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     uint64_t serial = 0;
-    if (ZZObjectBase* locals = Locals_TakeUnusedInPlace(code, &serial)) {
-        return EnterByBuiltinTaken(op, code, sp, frame, locals, serial);
+    if (ZZObjectBase* locals = Locals_TakeUnusedInPlace(reinterpret_cast<CCode*>(op->cache.key), &serial)) {
+        return EnterByBuiltinTaken(op, sp, frame, locals, serial);
     }
-    return EnterByBuiltinWithLocals(op, code, sp, frame);
+    return EnterByBuiltinWithLocals(op, sp, frame);
 }
 
 } // namespace
 
 // As the common script call: the call of a unit without locals calls
 // nothing, every other way is a tail call, so that it saves no registers.
-uint8_t* VM_CallScriptByBuiltinPlain(const VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+// A stack without the room, calls watched or a diverted limit take the
+// general way, which tells them apart.
+uint8_t* VM_CallScriptByBuiltinPlain(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     auto* code = reinterpret_cast<CCode*>(op->cache.key);
     uint8_t* argsAt = sp + vm::VALUE_SIZE;
-    if (__builtin_expect(!HasRoomWithinLimit(argsAt, frame), 0)) return CallScriptByBuiltinLookedUp(op, sp, frame);
+    if (__builtin_expect(!HasRoomWithinLimit(argsAt, frame), 0)) return VM_CallScriptExecuteLookedUp(op, sp, frame);
     if ((code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0) {
-        return EnterByBuiltinWithLocalsUnused(op, code, sp, frame);
+        return EnterByBuiltinWithLocalsUnused(op, sp, frame);
     }
-    return RunCalleeStartWithinLimit(frame, EnterPlainInSelf<true>(code, PreparedStart(code),
-                                                                   vm::CallArgCountOf(op->word) - 1,
-                                                                   reinterpret_cast<RValue*>(argsAt), frame, nullptr));
+    int32_t number = op->target;
+    return RunCalleeAt(frame,
+                       EnterPlainInSelf<true, false, true>(code, number, vm::CallArgCountOf(op->word) - 1,
+                                                           reinterpret_cast<RValue*>(argsAt), frame, nullptr),
+                       number);
 }
 
 namespace {

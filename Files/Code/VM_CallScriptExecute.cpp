@@ -4,6 +4,8 @@
 // stays as the native entry has it: the marker counts as a level of native
 // nesting, shows its caller as a running entry, and a function that ends
 // without `ret` gives undefined. Every other call runs the built-in itself.
+#include <bit>
+
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/Builtin.h"
 #include "Files/Code/Code_Unit.h"
@@ -76,12 +78,36 @@ VMHandler VM_BuiltinCallHandler(int32_t id) {
 
 namespace {
 
+// What a site remembers its script under: a count that changes whenever a
+// code unit is freed (only then can the script of an id become another code
+// unit at the same address) or the built-in table is made again (only then
+// can the op's built-in id, script_execute's when the handler was chosen by
+// it, name another built-in). Both counts only grow, so their sum stays
+// unchanged exactly while both do; a site's cache as preparation left it
+// (zeroed) names no sum, the least being 2.
+[[gnu::always_inline]] inline int64_t RememberedStamp() {
+    return static_cast<int64_t>(g_VMCodeUnitsFreed + g_BuiltinTableSerial);
+}
+
+// The bits of argument 0 as compiled code pushes the function id `id` (a
+// number); the site keeps them in its cache's cell, which holds no cell of
+// its own here, so that the common call tests argument 0 with one compare.
+uint64_t NumberBitsOf(int32_t id) { return std::bit_cast<uint64_t>(static_cast<double>(id)); }
+uint64_t RememberedBits(const VMOp* op) { return reinterpret_cast<uint64_t>(op->cache.cell); }
+// The function id the site remembers (a script's: at least
+// FUNCTION_ID_SCRIPT_BASE, well inside a double's exact integers).
+int32_t RememberedId(const VMOp* op) { return static_cast<int32_t>(std::bit_cast<double>(RememberedBits(op))); }
+
+} // namespace
+
 // A call whose site has not remembered its script, or that needs more than
 // the remembered plain entry: the built-in's argument 0 is read and checked
-// as a whole. A script that a plain entry runs is remembered by the site
-// (its function id, code unit and the count of code units freed, as a
-// script call's site remembers its own).
-[[gnu::noinline]] uint8_t* CallScriptExecuteLookedUp(VMOp* op, int32_t argc, uint8_t* sp, VMExecFrame* frame) {
+// as a whole. A script that a plain entry runs is remembered by the site:
+// its code unit (the cache's key), argument 0's bits as a number naming it,
+// the stamp it holds under (RememberedStamp) and the instruction the plain
+// entry starts at (`target`).
+uint8_t* VM_CallScriptExecuteLookedUp(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    int32_t argc = vm::CallArgCountOf(op->word);
     int32_t scriptExecute = g_scriptExecute.Id();
     if (argc < 1 || scriptExecute < 0 || static_cast<int32_t>(op->extra[0]) != scriptExecute ||
         !VM_HasItems(frame, sp, vm::VALUE_SIZE * argc)) {
@@ -89,41 +115,54 @@ namespace {
     }
     CScript* script = DirectTarget(sp, frame);
     if (script == nullptr) return DoCallBuiltin(op, sp, frame);
-    if (VM_PlainStart(script->code, argc - 1) >= 0) {
-        op->cache = VMInstructionCache{reinterpret_cast<uint64_t>(script->code), nullptr,
-                                       static_cast<int64_t>(g_VMCodeUnitsFreed)};
-        op->target = QuietFunctionId(sp);
+    int32_t start = VM_PlainStart(script->code, argc - 1);
+    if (start >= 0) {
+        op->cache = VMInstructionCache{reinterpret_cast<uint64_t>(script->code),
+                                       reinterpret_cast<RValue*>(NumberBitsOf(QuietFunctionId(sp))), RememberedStamp()};
+        op->target = start;
     }
     // Argument 0, a number or a reference, holds nothing.
     VM_FreeValue(sp);
     return VM_CallScriptByBuiltin(script, argc - 1, sp, frame);
 }
 
-// Whether the call at `sp` names the script its site remembered, which may
-// still run in the frame as DirectTarget lets it. The built-in's id is the
-// one the site was remembered under, looked up again by the general way
-// once the table has changed, so that the common call makes no call and
-// saves no registers for one.
-[[gnu::always_inline]] inline bool RunsRememberedScript(const VMOp* op, int32_t argc, const uint8_t* sp,
-                                                        const VMExecFrame* frame) {
-    if (argc < 1 || op->cache.id != static_cast<int64_t>(g_VMCodeUnitsFreed) || op->target < FUNCTION_ID_SCRIPT_BASE ||
-        !VM_HasItems(frame, sp, vm::VALUE_SIZE * argc)) {
-        return false;
-    }
-    int32_t scriptExecute = g_scriptExecute.KnownId();
-    return scriptExecute >= 0 && static_cast<int32_t>(op->extra[0]) == scriptExecute && NamesFunction(sp, op->target) &&
-           !SuppressErrors && !g_ScriptCallsWatched && !VM_EntryWouldBeRefusedInPlace(frame);
+namespace {
+
+// Whether the script the site remembered may still run in the frame as
+// DirectTarget lets it, once argument 0 is known to name it: no error is
+// suppressed and the native entry would not be refused. (Calls watched, and
+// a diverted stack limit, fail the plain entry's own test of room, which
+// then takes the general way.)
+[[gnu::always_inline]] inline bool MayRunInFrame(const VMExecFrame* frame) {
+    return !SuppressErrors && !VM_EntryWouldBeRefusedInPlace(frame);
+}
+
+// A call from a site that remembers its script whose argument 0 is not the
+// number compiled code pushes: an integer or a reference naming the same
+// script runs as the common call does; any other value goes the general way.
+[[gnu::noinline]] uint8_t* CallScriptExecuteOtherKind(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    if (NamesFunction(sp, RememberedId(op)) && MayRunInFrame(frame)) return VM_CallScriptByBuiltinPlain(op, sp, frame);
+    return VM_CallScriptExecuteLookedUp(op, sp, frame);
 }
 
 } // namespace
 
-// The common call names the script its site ran last, which is entered as a
-// plain script call is, with nothing looked up; argument 0 (a number or a
-// reference) holds nothing to release.
+// The common call names the script its site ran last by the number compiled
+// code pushes, and is entered as a plain script call is, with nothing looked
+// up: one stamp tells that the site's memory holds (and that the op's id is
+// still script_execute's), one compare of argument 0's bits that it names
+// the script. Argument 0 holds nothing to release.
 uint8_t* DoCallScriptExecute(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    // A site remembers only a call with argument 0 (its count is the op's).
     int32_t argc = vm::CallArgCountOf(op->word);
-    if (__builtin_expect(RunsRememberedScript(op, argc, sp, frame), 1)) {
-        return VM_CallScriptByBuiltinPlain(op, sp, frame);
+    if (__builtin_expect(op->cache.id != RememberedStamp() || !VM_HasItems(frame, sp, vm::VALUE_SIZE * argc), 0)) {
+        return VM_CallScriptExecuteLookedUp(op, sp, frame);
     }
-    return CallScriptExecuteLookedUp(op, argc, sp, frame);
+    RValue first = VM_LoadValue(sp);
+    if (__builtin_expect(RValue_Kind(&first) != KIND_NUMBER || std::bit_cast<uint64_t>(first.real) != RememberedBits(op),
+                         0)) {
+        return CallScriptExecuteOtherKind(op, sp, frame);
+    }
+    if (__builtin_expect(!MayRunInFrame(frame), 0)) return VM_CallScriptExecuteLookedUp(op, sp, frame);
+    return VM_CallScriptByBuiltinPlain(op, sp, frame);
 }
