@@ -928,10 +928,11 @@ int32_t VM_PlainStart(CCode* code, int32_t argc) { return PlainStart(code, argc)
 
 namespace {
 
-// The plain entry for script_execute of a unit whose locals were taken,
-// reached (as the entries below) only once VM_CallScriptByBuiltinPlain's
-// room test has passed. The callee, its start and the argument count are
-// read from the site again, as EnterTaken reads them.
+// The plain entry for script_execute of a unit whose locals were taken (or
+// that has none: null), reached (as the entries below) only once
+// VM_CallScriptByBuiltinPlain's room test has passed. The callee, its start
+// and the argument count are read from the site again, as EnterTaken reads
+// them, so that the tests before keep fewer values and save no registers.
 [[gnu::always_inline]] inline uint8_t* EnterByBuiltinTaken(VMOp* op, uint8_t* sp, VMExecFrame* frame,
                                                            ZZObjectBase* locals, uint64_t serial) {
     int32_t number = op->target;
@@ -977,11 +978,7 @@ uint8_t* VM_CallScriptByBuiltinPlain(VMOp* op, uint8_t* sp, VMExecFrame* frame) 
     if ((code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0) {
         return EnterByBuiltinWithLocalsUnused(op, sp, frame);
     }
-    int32_t number = op->target;
-    return RunCalleeAt(frame,
-                       EnterPlainInSelf<true, false, true>(code, number, vm::CallArgCountOf(op->word) - 1,
-                                                           reinterpret_cast<RValue*>(argsAt), frame, nullptr),
-                       number);
+    return EnterByBuiltinTaken(op, sp, frame, nullptr, 0);
 }
 
 namespace {

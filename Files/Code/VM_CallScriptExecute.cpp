@@ -154,8 +154,12 @@ namespace {
 // the script. Argument 0 holds nothing to release.
 uint8_t* DoCallScriptExecute(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     // A site remembers only a call with argument 0 (its count is the op's).
-    int32_t argc = vm::CallArgCountOf(op->word);
-    if (__builtin_expect(op->cache.id != RememberedStamp() || !VM_HasItems(frame, sp, vm::VALUE_SIZE * argc), 0)) {
+    // The count is at most 65,535: its bytes are worked out unsigned, with
+    // no widening of a sign.
+    auto argc = static_cast<uint32_t>(vm::CallArgCountOf(op->word));
+    if (__builtin_expect(op->cache.id != RememberedStamp() ||
+                             sp + argc * uint32_t{vm::VALUE_SIZE} > reinterpret_cast<const uint8_t*>(frame->marker),
+                         0)) {
         return VM_CallScriptExecuteLookedUp(op, sp, frame);
     }
     RValue first = VM_LoadValue(sp);
