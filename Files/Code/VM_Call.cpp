@@ -17,6 +17,7 @@
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/VM_Call.h"
 #include "Files/Code/VM_FastHandlers.h"
+#include "Files/Code/VM_ScriptExecuteSite.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Code/JSError.h"
 #include "Files/Code/VM_StackItems.h"
@@ -975,6 +976,25 @@ uint8_t* VM_CallScriptByBuiltinPlain(VMOp* op, uint8_t* sp, VMExecFrame* frame) 
     auto* code = reinterpret_cast<CCode*>(op->cache.key);
     uint8_t* argsAt = sp + vm::VALUE_SIZE;
     if (__builtin_expect(!HasRoomWithinLimit(argsAt, frame), 0)) return VM_CallScriptExecuteLookedUp(op, sp, frame);
+    if ((code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0) {
+        return EnterByBuiltinWithLocalsUnused(op, sp, frame);
+    }
+    return EnterByBuiltinTaken(op, sp, frame, nullptr, 0);
+}
+
+// The common call names the script its site ran last by the number compiled
+// code pushes, and is entered as a plain script call is, with nothing looked
+// up: one stamp tells that the site's memory holds (and that the op's id is
+// still script_execute's), one compare of argument 0's bits that it names
+// the script (VM_ScriptExecuteRunsRemembered). Its tests and the plain
+// entry's are one handler's, as the common script call's are. Argument 0
+// holds nothing to release.
+uint8_t* DoCallScriptExecute(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    if (__builtin_expect(!VM_ScriptExecuteRunsRemembered(op, sp, frame) || !HasRoomWithinLimit(sp + vm::VALUE_SIZE, frame),
+                         0)) {
+        return VM_CallScriptExecuteAtSite(op, sp, frame);
+    }
+    auto* code = reinterpret_cast<CCode*>(op->cache.key);
     if ((code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0) {
         return EnterByBuiltinWithLocalsUnused(op, sp, frame);
     }

@@ -40,6 +40,10 @@ uint8_t* VM_CallScriptByBuiltinPlain(VMOp* op, uint8_t* sp, VMExecFrame* frame);
 // checked as a whole, and a script a plain entry runs is remembered by the
 // site.
 uint8_t* VM_CallScriptExecuteLookedUp(VMOp* op, uint8_t* sp, VMExecFrame* frame);
+// script_execute's call at `op` that its common way does not enter: one
+// whose argument 0 names the remembered script otherwise than by a number
+// takes the plain entry, every other the general way.
+uint8_t* VM_CallScriptExecuteAtSite(VMOp* op, uint8_t* sp, VMExecFrame* frame);
 
 // Counts the code units freed so far, from 1: a call site that remembers its
 // script's code unit trusts that memory only while this stays unchanged, and

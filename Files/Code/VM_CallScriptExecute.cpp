@@ -4,8 +4,6 @@
 // stays as the native entry has it: the marker counts as a level of native
 // nesting, shows its caller as a running entry, and a function that ends
 // without `ret` gives undefined. Every other call runs the built-in itself.
-#include <bit>
-
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/Builtin.h"
 #include "Files/Code/Code_Unit.h"
@@ -14,6 +12,7 @@
 #include "Files/Code/ErrorState.h"
 #include "Files/Code/VM.h"
 #include "Files/Code/VM_Call.h"
+#include "Files/Code/VM_ScriptExecuteSite.h"
 #include "Files/Code/VM_StackItems.h"
 #include "Files/Option/Options.h"
 #include "Files/Script/Script_Class.h"
@@ -76,36 +75,10 @@ VMHandler VM_BuiltinCallHandler(int32_t id) {
     return scriptExecute >= 0 && id == scriptExecute ? DoCallScriptExecute : DoCallBuiltin;
 }
 
-namespace {
-
-// What a site remembers its script under: a count that changes whenever a
-// code unit is freed (only then can the script of an id become another code
-// unit at the same address) or the built-in table is made again (only then
-// can the op's built-in id, script_execute's when the handler was chosen by
-// it, name another built-in). Both counts only grow, so their sum stays
-// unchanged exactly while both do; a site's cache as preparation left it
-// (zeroed) names no sum, the least being 2.
-[[gnu::always_inline]] inline int64_t RememberedStamp() {
-    return static_cast<int64_t>(g_VMCodeUnitsFreed + g_BuiltinTableSerial);
-}
-
-// The bits of argument 0 as compiled code pushes the function id `id` (a
-// number); the site keeps them in its cache's cell, which holds no cell of
-// its own here, so that the common call tests argument 0 with one compare.
-uint64_t NumberBitsOf(int32_t id) { return std::bit_cast<uint64_t>(static_cast<double>(id)); }
-uint64_t RememberedBits(const VMOp* op) { return reinterpret_cast<uint64_t>(op->cache.cell); }
-// The function id the site remembers (a script's: at least
-// FUNCTION_ID_SCRIPT_BASE, well inside a double's exact integers).
-int32_t RememberedId(const VMOp* op) { return static_cast<int32_t>(std::bit_cast<double>(RememberedBits(op))); }
-
-} // namespace
-
 // A call whose site has not remembered its script, or that needs more than
 // the remembered plain entry: the built-in's argument 0 is read and checked
-// as a whole. A script that a plain entry runs is remembered by the site:
-// its code unit (the cache's key), argument 0's bits as a number naming it,
-// the stamp it holds under (RememberedStamp) and the instruction the plain
-// entry starts at (`target`).
+// as a whole. A script that a plain entry runs is remembered by the site
+// (VM_ScriptExecuteSite.h).
 uint8_t* VM_CallScriptExecuteLookedUp(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     int32_t argc = vm::CallArgCountOf(op->word);
     int32_t scriptExecute = g_scriptExecute.Id();
@@ -118,7 +91,8 @@ uint8_t* VM_CallScriptExecuteLookedUp(VMOp* op, uint8_t* sp, VMExecFrame* frame)
     int32_t start = VM_PlainStart(script->code, argc - 1);
     if (start >= 0) {
         op->cache = VMInstructionCache{reinterpret_cast<uint64_t>(script->code),
-                                       reinterpret_cast<RValue*>(NumberBitsOf(QuietFunctionId(sp))), RememberedStamp()};
+                                       reinterpret_cast<RValue*>(VM_ScriptExecuteBitsOf(QuietFunctionId(sp))),
+                                       VM_ScriptExecuteStamp()};
         op->target = start;
     }
     // Argument 0, a number or a reference, holds nothing.
@@ -126,47 +100,15 @@ uint8_t* VM_CallScriptExecuteLookedUp(VMOp* op, uint8_t* sp, VMExecFrame* frame)
     return VM_CallScriptByBuiltin(script, argc - 1, sp, frame);
 }
 
-namespace {
-
-// Whether the script the site remembered may still run in the frame as
-// DirectTarget lets it, once argument 0 is known to name it: no error is
-// suppressed and the native entry would not be refused. (Calls watched, and
-// a diverted stack limit, fail the plain entry's own test of room, which
-// then takes the general way.)
-[[gnu::always_inline]] inline bool MayRunInFrame(const VMExecFrame* frame) {
-    return !SuppressErrors && !VM_EntryWouldBeRefusedInPlace(frame);
-}
-
-// A call from a site that remembers its script whose argument 0 is not the
-// number compiled code pushes: an integer or a reference naming the same
-// script runs as the common call does; any other value goes the general way.
-[[gnu::noinline]] uint8_t* CallScriptExecuteOtherKind(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
-    if (NamesFunction(sp, RememberedId(op)) && MayRunInFrame(frame)) return VM_CallScriptByBuiltinPlain(op, sp, frame);
+// A call the common way does not enter: a site that remembers its script
+// whose argument 0 names it otherwise than by the number compiled code
+// pushes (an integer or a reference) runs as the common call does; any other
+// call goes the general way.
+uint8_t* VM_CallScriptExecuteAtSite(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    int32_t argc = vm::CallArgCountOf(op->word);
+    if (op->cache.id == VM_ScriptExecuteStamp() && VM_HasItems(frame, sp, vm::VALUE_SIZE * argc) &&
+        NamesFunction(sp, VM_ScriptExecuteRememberedId(op)) && VM_ScriptExecuteMayRunInFrame(frame)) {
+        return VM_CallScriptByBuiltinPlain(op, sp, frame);
+    }
     return VM_CallScriptExecuteLookedUp(op, sp, frame);
-}
-
-} // namespace
-
-// The common call names the script its site ran last by the number compiled
-// code pushes, and is entered as a plain script call is, with nothing looked
-// up: one stamp tells that the site's memory holds (and that the op's id is
-// still script_execute's), one compare of argument 0's bits that it names
-// the script. Argument 0 holds nothing to release.
-uint8_t* DoCallScriptExecute(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
-    // A site remembers only a call with argument 0 (its count is the op's).
-    // The count is at most 65,535: its bytes are worked out unsigned, with
-    // no widening of a sign.
-    auto argc = static_cast<uint32_t>(vm::CallArgCountOf(op->word));
-    if (__builtin_expect(op->cache.id != RememberedStamp() ||
-                             sp + argc * uint32_t{vm::VALUE_SIZE} > reinterpret_cast<const uint8_t*>(frame->marker),
-                         0)) {
-        return VM_CallScriptExecuteLookedUp(op, sp, frame);
-    }
-    RValue first = VM_LoadValue(sp);
-    if (__builtin_expect(RValue_Kind(&first) != KIND_NUMBER || std::bit_cast<uint64_t>(first.real) != RememberedBits(op),
-                         0)) {
-        return CallScriptExecuteOtherKind(op, sp, frame);
-    }
-    if (__builtin_expect(!MayRunInFrame(frame), 0)) return VM_CallScriptExecuteLookedUp(op, sp, frame);
-    return VM_CallScriptByBuiltinPlain(op, sp, frame);
 }
