@@ -311,11 +311,19 @@ void TraceCallsFromNowOn(RValue& result, CInstance*, CInstance*, int, RValue*) {
     Options_SetScriptCallTrace(true);
     RValue_InitUndefined(&result);
 }
+// as_int32(x): the number x as an int32 value. same_bits_int64(x): an int64
+// value whose 8 bytes are the number x's.
+void AsInt32(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    RValue_InitInt32(&result, static_cast<int32_t>(args[0].real));
+}
+void SameBitsInt64(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    RValue_InitInt64(&result, args[0].v64);
+}
 
 class ScriptExecuteSite : public ValueCall {
 protected:
     std::string RunCase(const std::string& body, bool plain) override {
-        builtins = {{"calls_traced", TraceCallsFromNowOn}};
+        builtins = {{"calls_traced", TraceCallsFromNowOn}, {"as_int32", AsInt32}, {"same_bits_int64", SameBitsInt64}};
         std::string end = ValueCall::RunCase(body, plain);
         Options_SetScriptCallTrace(false);
         return end;
@@ -336,7 +344,8 @@ std::string ReferenceTo(const char* script) {
 // A site that remembered its script after the first two calls meets, at the
 // third, a change the remembered call must see: calls traced (every call
 // then enters the script from native code and is printed), or argument 0 of
-// another kind, naming the same script or another.
+// another kind, naming the same script, another, or none though its bytes
+// are the number's.
 TEST_F(ScriptExecuteSite, TheThirdCallSeesWhatChangedAfterTheSecond) {
     caseKind = IsDirectCall;
     (void)NativeStack_Short(0);
@@ -354,6 +363,17 @@ TEST_F(ScriptExecuteSite, TheThirdCallSeesWhatChangedAfterTheSecond) {
          Number(0) + "    pop.v.v self.n\n" + ReferenceTo("add_both") + "    pop.v.v local.f\n" +
              ExecuteThrice(local, 2, AfterTheSecondCall(addBothAsNumber + "    pop.v.v local.f\n")),
          ShownNumber(1 + 3 + 6)},
+        {"a number, then an int32 of the same script: 1 + 3 + 6 from add_both",
+         Number(0) + "    pop.v.v self.n\n" + addBothAsNumber + "    pop.v.v local.f\n" +
+             ExecuteThrice(local, 2,
+                           AfterTheSecondCall(addBothAsNumber + "    call.i as_int32 1\n    pop.v.v local.f\n")),
+         ShownNumber(1 + 3 + 6)},
+        // An int64 names the script of its value, which is no script's.
+        {"a number, then an int64 with the number's bytes",
+         Number(0) + "    pop.v.v self.n\n" + addBothAsNumber + "    pop.v.v local.f\n" +
+             ExecuteThrice(local, 2,
+                           AfterTheSecondCall(addBothAsNumber + "    call.i same_bits_int64 1\n    pop.v.v local.f\n")),
+         ""},
         {"a number, then a reference to another script: 1 + 3 from add_both, then 200 + 2 from arg_count",
          Number(0) + "    pop.v.v self.n\n" + addBothAsNumber + "    pop.v.v local.f\n" +
              ExecuteThrice(local, 2, AfterTheSecondCall(ReferenceTo("arg_count") + "    pop.v.v local.f\n")),
