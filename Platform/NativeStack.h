@@ -37,7 +37,10 @@ uintptr_t NativeStack_ReadLow();
 
 // As NativeStack_Short, calling nothing: also true while this thread's
 // bounds were never read, which a hot path leaves to NativeStack_Short.
+// One unsigned compare tells all three states, for a stack that lies above
+// `reserve` (every thread's does): bounds never read (0) leave `low - 1`
+// the highest address, above any; a thread without bounds (1) leaves 0,
+// below any; else the stack is short exactly while `at - reserve < low`.
 [[gnu::always_inline]] inline bool NativeStack_ShortInPlace(unsigned long reserve) {
-    uintptr_t low = t_NativeStackLow;
-    return low == 0 || (low != 1 && NativeStack_At() < low + reserve);
+    return NativeStack_At() - reserve <= t_NativeStackLow - 1;
 }

@@ -17,6 +17,7 @@
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/VM_Call.h"
 #include "Files/Code/VM_FastHandlers.h"
+#include "Files/Code/VM_ScriptExecuteSite.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Code/JSError.h"
 #include "Files/Code/VM_StackItems.h"
@@ -928,58 +929,76 @@ int32_t VM_PlainStart(CCode* code, int32_t argc) { return PlainStart(code, argc)
 
 namespace {
 
-// A script_execute's call at `op` that needs more than the plain entry.
-[[gnu::noinline]] uint8_t* CallScriptByBuiltinLookedUp(const VMOp* op, uint8_t* sp, VMExecFrame* frame) {
-    return VM_CallScriptByBuiltin(Script_Get(op->target - FUNCTION_ID_SCRIPT_BASE), vm::CallArgCountOf(op->word) - 1,
-                                  sp, frame);
-}
-
-// The plain entry for script_execute of a unit whose locals were taken,
-// reached (as the entries below) only once VM_CallScriptByBuiltinPlain's
-// room test has passed.
-[[gnu::always_inline]] inline uint8_t* EnterByBuiltinTaken(const VMOp* op, CCode* code, uint8_t* sp,
-                                                           VMExecFrame* frame, ZZObjectBase* locals, uint64_t serial) {
-    return RunCalleeStartWithinLimit(frame, EnterPlainInSelf<true>(code, PreparedStart(code),
-                                                                   vm::CallArgCountOf(op->word) - 1,
-                                                                   reinterpret_cast<RValue*>(sp + vm::VALUE_SIZE),
-                                                                   frame, locals, serial));
+// The plain entry for script_execute of a unit whose locals were taken (or
+// that has none: null), reached (as the entries below) only once
+// VM_CallScriptByBuiltinPlain's room test has passed. The callee, its start
+// and the argument count are read from the site again, as EnterTaken reads
+// them, so that the tests before keep fewer values and save no registers.
+[[gnu::always_inline]] inline uint8_t* EnterByBuiltinTaken(VMOp* op, uint8_t* sp, VMExecFrame* frame,
+                                                           ZZObjectBase* locals, uint64_t serial) {
+    int32_t number = op->target;
+    return RunCalleeAt(frame,
+                       EnterPlainInSelf<true, false, true>(reinterpret_cast<CCode*>(op->cache.key), number,
+                                                           vm::CallArgCountOf(op->word) - 1,
+                                                           reinterpret_cast<RValue*>(sp + vm::VALUE_SIZE), frame,
+                                                           locals, serial),
+                       number);
 }
 
 // The plain entry for script_execute of a unit that declares locals, which
-// it takes in place when it can. Apart, as EnterWithLocals is.
-[[gnu::noinline]] uint8_t* EnterByBuiltinWithLocals(const VMOp* op, CCode* code, uint8_t* sp, VMExecFrame* frame) {
+// it takes in place when it can; the general way otherwise. Apart, as
+// EnterWithLocals is.
+[[gnu::noinline]] uint8_t* EnterByBuiltinWithLocals(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     uint64_t serial = 0;
-    if (ZZObjectBase* locals = Locals_TakeInPlace(code, &serial)) {
-        return EnterByBuiltinTaken(op, code, sp, frame, locals, serial);
+    if (ZZObjectBase* locals = Locals_TakeInPlace(reinterpret_cast<CCode*>(op->cache.key), &serial)) {
+        return EnterByBuiltinTaken(op, sp, frame, locals, serial);
     }
-    return CallScriptByBuiltinLookedUp(op, sp, frame);
+    return VM_CallScriptExecuteLookedUp(op, sp, frame);
 }
 
 // EnterByBuiltinWithLocals for a unit none of whose activations runs, as
 // EnterWithLocalsUnused is for the common call.
-[[gnu::noinline]] uint8_t* EnterByBuiltinWithLocalsUnused(const VMOp* op, CCode* code, uint8_t* sp,
-                                                          VMExecFrame* frame) {
+[[gnu::noinline]] uint8_t* EnterByBuiltinWithLocalsUnused(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     uint64_t serial = 0;
-    if (ZZObjectBase* locals = Locals_TakeUnusedInPlace(code, &serial)) {
-        return EnterByBuiltinTaken(op, code, sp, frame, locals, serial);
+    if (ZZObjectBase* locals = Locals_TakeUnusedInPlace(reinterpret_cast<CCode*>(op->cache.key), &serial)) {
+        return EnterByBuiltinTaken(op, sp, frame, locals, serial);
     }
-    return EnterByBuiltinWithLocals(op, code, sp, frame);
+    return EnterByBuiltinWithLocals(op, sp, frame);
 }
 
 } // namespace
 
 // As the common script call: the call of a unit without locals calls
 // nothing, every other way is a tail call, so that it saves no registers.
-uint8_t* VM_CallScriptByBuiltinPlain(const VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+// A stack without the room, calls watched or a diverted limit take the
+// general way, which tells them apart.
+uint8_t* VM_CallScriptByBuiltinPlain(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     auto* code = reinterpret_cast<CCode*>(op->cache.key);
     uint8_t* argsAt = sp + vm::VALUE_SIZE;
-    if (__builtin_expect(!HasRoomWithinLimit(argsAt, frame), 0)) return CallScriptByBuiltinLookedUp(op, sp, frame);
+    if (__builtin_expect(!HasRoomWithinLimit(argsAt, frame), 0)) return VM_CallScriptExecuteLookedUp(op, sp, frame);
     if ((code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0) {
-        return EnterByBuiltinWithLocalsUnused(op, code, sp, frame);
+        return EnterByBuiltinWithLocalsUnused(op, sp, frame);
     }
-    return RunCalleeStartWithinLimit(frame, EnterPlainInSelf<true>(code, PreparedStart(code),
-                                                                   vm::CallArgCountOf(op->word) - 1,
-                                                                   reinterpret_cast<RValue*>(argsAt), frame, nullptr));
+    return EnterByBuiltinTaken(op, sp, frame, nullptr, 0);
+}
+
+// The common call names the script its site ran last by the number compiled
+// code pushes, and is entered as a plain script call is, with nothing looked
+// up: one stamp tells that the site's memory holds (and that the op's id is
+// still script_execute's), one compare of argument 0's bits that it names
+// the script (VM_ScriptExecuteRunsRemembered). Its tests and the plain
+// entry's are one handler's, as the common script call's are. Argument 0
+// holds nothing to release.
+uint8_t* DoCallScriptExecute(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    if (__builtin_expect(!VM_ScriptExecuteRunsRemembered(op, sp, frame) || !HasRoomWithinLimit(sp + vm::VALUE_SIZE, frame),
+                         0)) {
+        return VM_CallScriptExecuteAtSite(op, sp, frame);
+    }
+    auto* code = reinterpret_cast<CCode*>(op->cache.key);
+    if ((code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0) {
+        return EnterByBuiltinWithLocalsUnused(op, sp, frame);
+    }
+    return EnterByBuiltinTaken(op, sp, frame, nullptr, 0);
 }
 
 namespace {

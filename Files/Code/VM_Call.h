@@ -30,12 +30,20 @@ uint8_t* VM_CallScriptByBuiltin(CScript* script, int32_t argc, uint8_t* sp, VMEx
 // -1 when the call needs more than a plain entry.
 int32_t VM_PlainStart(CCode* code, int32_t argc);
 // As VM_CallScriptByBuiltin for the call of script_execute at `op`, whose
-// site remembers the script (its function id in `target`) and its code unit
-// (the cache's key), found to need no more than a plain entry
-// (VM_PlainStart) and to be able to run in the frame: entered calling
-// nothing when the stack has the room and the unit's locals can be taken in
-// place.
-uint8_t* VM_CallScriptByBuiltinPlain(const VMOp* op, uint8_t* sp, VMExecFrame* frame);
+// site remembers the script's code unit (the cache's key) and where a plain
+// entry starts it (`target`), and whose argument 0 was found to name that
+// script while it may run in the frame: entered calling nothing when the
+// stack has the room and the unit's locals can be taken in place; every
+// other call takes VM_CallScriptExecuteLookedUp.
+uint8_t* VM_CallScriptByBuiltinPlain(VMOp* op, uint8_t* sp, VMExecFrame* frame);
+// script_execute's call at `op` by the general way: argument 0 is read and
+// checked as a whole, and a script a plain entry runs is remembered by the
+// site.
+uint8_t* VM_CallScriptExecuteLookedUp(VMOp* op, uint8_t* sp, VMExecFrame* frame);
+// script_execute's call at `op` that its common way does not enter: one
+// whose argument 0 names the remembered script otherwise than by a number
+// takes the plain entry, every other the general way.
+uint8_t* VM_CallScriptExecuteAtSite(VMOp* op, uint8_t* sp, VMExecFrame* frame);
 
 // Counts the code units freed so far, from 1: a call site that remembers its
 // script's code unit trusts that memory only while this stays unchanged, and

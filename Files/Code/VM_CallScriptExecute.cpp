@@ -12,6 +12,7 @@
 #include "Files/Code/ErrorState.h"
 #include "Files/Code/VM.h"
 #include "Files/Code/VM_Call.h"
+#include "Files/Code/VM_ScriptExecuteSite.h"
 #include "Files/Code/VM_StackItems.h"
 #include "Files/Option/Options.h"
 #include "Files/Script/Script_Class.h"
@@ -74,14 +75,12 @@ VMHandler VM_BuiltinCallHandler(int32_t id) {
     return scriptExecute >= 0 && id == scriptExecute ? DoCallScriptExecute : DoCallBuiltin;
 }
 
-namespace {
-
 // A call whose site has not remembered its script, or that needs more than
 // the remembered plain entry: the built-in's argument 0 is read and checked
 // as a whole. A script that a plain entry runs is remembered by the site
-// (its function id, code unit and the count of code units freed, as a
-// script call's site remembers its own).
-[[gnu::noinline]] uint8_t* CallScriptExecuteLookedUp(VMOp* op, int32_t argc, uint8_t* sp, VMExecFrame* frame) {
+// (VM_ScriptExecuteSite.h).
+uint8_t* VM_CallScriptExecuteLookedUp(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    int32_t argc = vm::CallArgCountOf(op->word);
     int32_t scriptExecute = g_scriptExecute.Id();
     if (argc < 1 || scriptExecute < 0 || static_cast<int32_t>(op->extra[0]) != scriptExecute ||
         !VM_HasItems(frame, sp, vm::VALUE_SIZE * argc)) {
@@ -89,41 +88,27 @@ namespace {
     }
     CScript* script = DirectTarget(sp, frame);
     if (script == nullptr) return DoCallBuiltin(op, sp, frame);
-    if (VM_PlainStart(script->code, argc - 1) >= 0) {
-        op->cache = VMInstructionCache{reinterpret_cast<uint64_t>(script->code), nullptr,
-                                       static_cast<int64_t>(g_VMCodeUnitsFreed)};
-        op->target = QuietFunctionId(sp);
+    int32_t start = VM_PlainStart(script->code, argc - 1);
+    if (start >= 0) {
+        op->cache = VMInstructionCache{reinterpret_cast<uint64_t>(script->code),
+                                       reinterpret_cast<RValue*>(VM_ScriptExecuteBitsOf(QuietFunctionId(sp))),
+                                       VM_ScriptExecuteStamp()};
+        op->target = start;
     }
     // Argument 0, a number or a reference, holds nothing.
     VM_FreeValue(sp);
     return VM_CallScriptByBuiltin(script, argc - 1, sp, frame);
 }
 
-// Whether the call at `sp` names the script its site remembered, which may
-// still run in the frame as DirectTarget lets it. The built-in's id is the
-// one the site was remembered under, looked up again by the general way
-// once the table has changed, so that the common call makes no call and
-// saves no registers for one.
-[[gnu::always_inline]] inline bool RunsRememberedScript(const VMOp* op, int32_t argc, const uint8_t* sp,
-                                                        const VMExecFrame* frame) {
-    if (argc < 1 || op->cache.id != static_cast<int64_t>(g_VMCodeUnitsFreed) || op->target < FUNCTION_ID_SCRIPT_BASE ||
-        !VM_HasItems(frame, sp, vm::VALUE_SIZE * argc)) {
-        return false;
-    }
-    int32_t scriptExecute = g_scriptExecute.KnownId();
-    return scriptExecute >= 0 && static_cast<int32_t>(op->extra[0]) == scriptExecute && NamesFunction(sp, op->target) &&
-           !SuppressErrors && !g_ScriptCallsWatched && !VM_EntryWouldBeRefusedInPlace(frame);
-}
-
-} // namespace
-
-// The common call names the script its site ran last, which is entered as a
-// plain script call is, with nothing looked up; argument 0 (a number or a
-// reference) holds nothing to release.
-uint8_t* DoCallScriptExecute(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+// A call the common way does not enter: a site that remembers its script
+// whose argument 0 names it otherwise than by the number compiled code
+// pushes (an integer or a reference) runs as the common call does; any other
+// call goes the general way.
+uint8_t* VM_CallScriptExecuteAtSite(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     int32_t argc = vm::CallArgCountOf(op->word);
-    if (__builtin_expect(RunsRememberedScript(op, argc, sp, frame), 1)) {
+    if (op->cache.id == VM_ScriptExecuteStamp() && VM_HasItems(frame, sp, vm::VALUE_SIZE * argc) &&
+        NamesFunction(sp, VM_ScriptExecuteRememberedId(op)) && VM_ScriptExecuteMayRunInFrame(frame)) {
         return VM_CallScriptByBuiltinPlain(op, sp, frame);
     }
-    return CallScriptExecuteLookedUp(op, argc, sp, frame);
+    return VM_CallScriptExecuteLookedUp(op, sp, frame);
 }

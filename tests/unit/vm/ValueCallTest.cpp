@@ -6,6 +6,7 @@
 // end alike too. Where the language gives the end, it is checked as well.
 #include <string>
 
+#include "Files/Option/Options.h"
 #include "Platform/NativeStack.h"
 #include "tests/unit/vm/ShortWayTest.h"
 
@@ -254,15 +255,15 @@ TEST_F(ValueCall, AMethodKeptInALocalIsCalledAsItsMembersSay) {
 }
 
 // exec: script_execute(callee, i, 1) three times, the results summed into
-// local.s, then local.s.
-std::string ExecuteThrice(const std::string& callee, int args = 2) {
+// local.s, each call followed by `between`; then local.s.
+std::string ExecuteThrice(const std::string& callee, int args = 2, const std::string& between = "") {
     std::string pushes;
     if (args >= 2) pushes += Number(1);
     if (args >= 1) pushes += "    push.l.v local.i\n";
     return "    push.i.e 0\n    pop.v.i local.s\n" +
            ThreeRounds("    push.l.v local.s\n" + pushes + callee + "    call.i script_execute " +
                            std::to_string(args + 1) + "\n    add.v.v\n    pop.v.v local.s\n",
-                       "") +
+                       between) +
            "    push.l.v local.s\n";
 }
 
@@ -301,6 +302,82 @@ TEST_F(ValueCall, ScriptExecuteRunsWhatItsFirstArgumentNames) {
         {"undefined as the script", ExecuteThrice("    push.v builtin.undefined\n"), ""},
         {"a struct as the script", ExecuteThrice("    call.i @@NewObject@@ 0\n"), ""},
         {"no argument at all", "    call.i script_execute 0\n", ""},
+    };
+    ExpectSameAndWorkedEnds(cases);
+}
+
+// calls_traced() turns the trace of script calls on until the run ends.
+void TraceCallsFromNowOn(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    Options_SetScriptCallTrace(true);
+    RValue_InitUndefined(&result);
+}
+// as_int32(x): the number x as an int32 value. same_bits_int64(x): an int64
+// value whose 8 bytes are the number x's.
+void AsInt32(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    RValue_InitInt32(&result, static_cast<int32_t>(args[0].real));
+}
+void SameBitsInt64(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    RValue_InitInt64(&result, args[0].v64);
+}
+
+class ScriptExecuteSite : public ValueCall {
+protected:
+    std::string RunCase(const std::string& body, bool plain) override {
+        builtins = {{"calls_traced", TraceCallsFromNowOn}, {"as_int32", AsInt32}, {"same_bits_int64", SameBitsInt64}};
+        std::string end = ValueCall::RunCase(body, plain);
+        Options_SetScriptCallTrace(false);
+        return end;
+    }
+};
+
+// `code` run after the second of the three calls (i is still 1 then).
+std::string AfterTheSecondCall(const std::string& code) {
+    return "    push.l.v local.i\n    push.i.e 1\n    set.i.v eq\n    bf later\n" + code + "later:\n";
+}
+
+// The script add_both or arg_count as a reference to it (method_get_index of
+// a method value of it).
+std::string ReferenceTo(const char* script) {
+    return MethodOf(script, "    push.v builtin.undefined\n") + "    call.i method_get_index 1\n";
+}
+
+// A site that remembered its script after the first two calls meets, at the
+// third, a change the remembered call must see: calls traced (every call
+// then enters the script from native code and is printed), or argument 0 of
+// another kind, naming the same script, another, or none though its bytes
+// are the number's.
+TEST_F(ScriptExecuteSite, TheThirdCallSeesWhatChangedAfterTheSecond) {
+    caseKind = IsDirectCall;
+    (void)NativeStack_Short(0);
+    const std::string local = "    push.l.v local.f\n";
+    const std::string addBothAsNumber = "    push.i fn:add_both\n    conv.i.v\n";
+    const CaseWithEnd cases[] = {
+        {"calls traced: the third call's entry printed, 1 + 3 + 6 from add_both", Number(0) + "    pop.v.v self.n\n" +
+                             ExecuteThrice(addBothAsNumber, 2, AfterTheSecondCall("    call.i calls_traced 0\n    popz.v\n")),
+         ShownNumber(1 + 3 + 6) + "script = qxn_Script_add_both\n"},
+        {"a number, then a reference to the same script: 1 + 3 + 6 from add_both",
+         Number(0) + "    pop.v.v self.n\n" + addBothAsNumber + "    pop.v.v local.f\n" +
+             ExecuteThrice(local, 2, AfterTheSecondCall(ReferenceTo("add_both") + "    pop.v.v local.f\n")),
+         ShownNumber(1 + 3 + 6)},
+        {"a reference, then the number of the same script: 1 + 3 + 6 from add_both",
+         Number(0) + "    pop.v.v self.n\n" + ReferenceTo("add_both") + "    pop.v.v local.f\n" +
+             ExecuteThrice(local, 2, AfterTheSecondCall(addBothAsNumber + "    pop.v.v local.f\n")),
+         ShownNumber(1 + 3 + 6)},
+        {"a number, then an int32 of the same script: 1 + 3 + 6 from add_both",
+         Number(0) + "    pop.v.v self.n\n" + addBothAsNumber + "    pop.v.v local.f\n" +
+             ExecuteThrice(local, 2,
+                           AfterTheSecondCall(addBothAsNumber + "    call.i as_int32 1\n    pop.v.v local.f\n")),
+         ShownNumber(1 + 3 + 6)},
+        // An int64 names the script of its value, which is no script's.
+        {"a number, then an int64 with the number's bytes",
+         Number(0) + "    pop.v.v self.n\n" + addBothAsNumber + "    pop.v.v local.f\n" +
+             ExecuteThrice(local, 2,
+                           AfterTheSecondCall(addBothAsNumber + "    call.i same_bits_int64 1\n    pop.v.v local.f\n")),
+         ""},
+        {"a number, then a reference to another script: 1 + 3 from add_both, then 200 + 2 from arg_count",
+         Number(0) + "    pop.v.v self.n\n" + addBothAsNumber + "    pop.v.v local.f\n" +
+             ExecuteThrice(local, 2, AfterTheSecondCall(ReferenceTo("arg_count") + "    pop.v.v local.f\n")),
+         ShownNumber(1 + 3 + 202)},
     };
     ExpectSameAndWorkedEnds(cases);
 }
