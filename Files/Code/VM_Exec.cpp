@@ -115,7 +115,9 @@ template <typename T>
 }
 
 void FreeOwnedLocals(VMExecFrame* frame) {
-    if (frame->locals != nullptr && frame->localsSupplied == 0) Locals_GiveBack(frame->code, frame->locals);
+    if (frame->locals != nullptr && frame->localsSupplied != VM_LOCALS_SUPPLIED) {
+        Locals_GiveBack(frame->code, frame->locals);
+    }
     frame->locals = nullptr;
 }
 
@@ -366,7 +368,9 @@ uint8_t* LeaveCall(VMExecFrame* frame) {
     if (__builtin_expect(marker->savedPrototype != nullptr, 0)) VMCallLeaveMarked(frame, marker);
     RValue* calleeArgs = frame->args;
     int32_t calleeArgCount = frame->argCount;
-    if (frame->locals != nullptr && frame->localsSupplied == 0) Locals_GiveBack(frame->code, frame->locals);
+    if (frame->locals != nullptr && frame->localsSupplied != VM_LOCALS_SUPPLIED) {
+        Locals_GiveBack(frame->code, frame->locals);
+    }
     if (__builtin_expect(marker->tryRecords != nullptr, 0)) VMTry_FreeRecords(marker);
     uint8_t* end = RestoreCaller(frame, marker);
     ReleaseArguments(calleeArgs, calleeArgCount);
@@ -475,8 +479,8 @@ template <bool runNext>
 // return was found plain, its value just below the marker: the stack top is
 // found there again rather than kept through the values' move.
 template <bool runNext>
-[[gnu::noinline]] uint8_t* ReturnToOuterActivation(VMExecFrame* frame, LocalsHome* home) {
-    const bool restored = Locals_GiveBackToOuter(home);
+[[gnu::noinline]] uint8_t* ReturnToOuterActivation(VMExecFrame* frame) {
+    const bool restored = Locals_GiveBackToOuter(frame->code->localsHome, frame->locals);
     uint8_t* sp = reinterpret_cast<uint8_t*>(frame->marker) - sizeof(RValue);
     if (__builtin_expect(!restored, 0)) return ReturnGeneral(vm::TYPE_VARIABLE, sp, frame);
     return ReturnToCallerInPlace<runNext>(sp, frame);
@@ -488,10 +492,13 @@ template <bool runNext>
 // return without locals keeps no registers for giving them back.
 template <bool runNext>
 [[gnu::noinline]] uint8_t* ReturnGivingBackLocals(uint8_t* sp, VMExecFrame* frame) {
-    if (frame->localsSupplied != 0) return ReturnToCallerInPlace<runNext>(sp, frame);
+    if (const int32_t supplied = frame->localsSupplied; supplied != VM_LOCALS_TAKEN) {
+        if (supplied == VM_LOCALS_TAKEN_AGAIN) return ReturnToOuterActivation<runNext>(frame);
+        return ReturnToCallerInPlace<runNext>(sp, frame);
+    }
     const LocalsReturn step = Locals_GiveBackStep(frame->code, frame->locals);
     if (__builtin_expect(step == LocalsReturn::Done, 1)) return ReturnToCallerInPlace<runNext>(sp, frame);
-    if (step == LocalsReturn::Outer) return ReturnToOuterActivation<runNext>(frame, frame->code->localsHome);
+    if (step == LocalsReturn::Outer) return ReturnToOuterActivation<runNext>(frame);
     return ReturnGeneral(vm::TYPE_VARIABLE, sp, frame);
 }
 

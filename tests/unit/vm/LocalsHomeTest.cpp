@@ -228,7 +228,7 @@ TEST_F(SharedLocals, AnExceptionLeavingARecursionEndsEveryActivation) {
         const LocalsHome* home = code->localsHome;
         ASSERT_NE(home, nullptr);
         EXPECT_EQ(home->depth, 0u);
-        EXPECT_EQ(home->savedCount, 0);
+        EXPECT_EQ(Locals_SavedCount(home), 0);
         RValue* kept = home->object->FindMember("kept");
         ASSERT_NE(kept, nullptr);
         EXPECT_TRUE(RValue_IsUnset(kept));
@@ -488,7 +488,7 @@ TEST_F(SharedLocals, ConstructorsRunFromNativeCodeShareOneObject) {
         ASSERT_NE(code->localsHome, nullptr);
         EXPECT_NE(code->localsHome->object, nullptr);
         EXPECT_EQ(code->localsHome->depth, 0u);
-        EXPECT_EQ(code->localsHome->savedCount, 0);
+        EXPECT_EQ(Locals_SavedCount(code->localsHome), 0);
     }
 }
 
@@ -606,7 +606,7 @@ TEST_F(SharedLocals, AThrowCaughtHigherInARecursionLeavesEachLevelItsLocals) {
                 const LocalsHome* home = code->localsHome;
                 ASSERT_NE(home, nullptr);
                 EXPECT_EQ(home->depth, 0u);
-                EXPECT_EQ(home->savedCount, 0);
+                EXPECT_EQ(Locals_SavedCount(home), 0);
                 for (const char* name : {"n", "m", "s"}) {
                     RValue* cell = home->object->FindMember(name);
                     if (cell != nullptr) {
