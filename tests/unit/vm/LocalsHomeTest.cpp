@@ -8,6 +8,7 @@
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/SharedString.h"
+#include "Files/Code/VM.h"
 #include "Files/Code/ZZQXNException.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Files/Script/Script_Main.h"
@@ -289,6 +290,31 @@ TEST_F(SharedLocals, ARecursionThroughAnotherUnitKeepsEachLevelsLocals) {
             }
         }
     }
+}
+
+// A recursion past the bound of calls stops with the error, which leaves
+// every level: both units' objects hold nothing and nothing waits aside, and
+// the next recursion keeps its levels' locals again.
+TEST_F(SharedLocals, TheDepthErrorEndsEveryLevelOfARecursion) {
+    ASSERT_TRUE(Load(kTurningSource)) << output;
+    GlobalObject->AddReal("add_at", 40.0);
+    GlobalObject->AddReal("depth", 2.0 * VM_MAX_CALL_DEPTH);
+    EXPECT_THROW(Run("start"), ZZQXNException);
+    for (const char* name : {"walk", "hop"}) {
+        SCOPED_TRACE(name);
+        const LocalsHome* home = Script_Get(Script_FindIdByName(name) - FUNCTION_ID_SCRIPT_BASE)->GetCode()->localsHome;
+        ASSERT_NE(home, nullptr);
+        EXPECT_EQ(home->depth, 0u);
+        EXPECT_EQ(Locals_SavedCount(home), 0);
+        for (const char* local : {"k", "extra", "h"}) {
+            const RValue* cell = home->object->FindMember(local);
+            if (cell != nullptr) {
+                EXPECT_TRUE(RValue_IsUnset(cell)) << local;
+            }
+        }
+    }
+    GlobalObject->AddReal("depth", 7.0);
+    EXPECT_EQ(Run("start").real, 2035.0) << output;
 }
 
 TEST_F(SharedLocals, AFreedCodeUnitGivesItsObjectsSlotBack) {
