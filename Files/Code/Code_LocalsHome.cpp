@@ -185,6 +185,10 @@ void Locals_GiveBackSlow(CCode* code, ZZObjectBase* locals) {
     if (--home->depth != 0) Locals_RestoreValues(home);
 }
 
+void Locals_UnsetFirstCells(LocalsHome* home, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) Locals_Unset(home->cells[i]);
+}
+
 const RValue* Locals_ValueAtRank(const CCode* code, const ZZObjectBase* locals, const RValue* cell, int32_t rank) {
     const LocalsHome* home = code != nullptr ? code->localsHome : nullptr;
     if (rank <= 0 || home == nullptr || home->object != locals || int64_t{rank} >= int64_t{home->depth}) return cell;

@@ -95,18 +95,21 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
     for (int32_t i = 0; i < count; ++i) *cells[i] = values[i];
 }
 
+// Unsets the first `count` listed cells, out of the way of the common
+// walks that may have to.
+[[gnu::noinline, gnu::cold]] void Locals_UnsetFirstCells(LocalsHome* home, int32_t count);
+
 // Locals_RestoreValues while the cells own nothing, in one walk: false at
 // the first cell that may own something, with the cells put back before it
 // unset again and the block kept (nothing restored).
 [[gnu::always_inline]] inline bool Locals_RestoreValuesOverPlain(LocalsHome* home) {
     RValue* const top = home->savedTop;
     RValue* const from = top - home->cellCount;
-    RValue* const* const cells = home->cells;
-    RValue* const* cell = cells;
+    RValue* const* cell = home->cells;
     for (const RValue* value = from; value != top; ++value, ++cell) {
         if (__builtin_expect(RValue_KindMayOwn((*cell)->kind), 0)) {
             // The cells before it hold copies of values the block keeps.
-            for (RValue* const* restored = cells; restored != cell; ++restored) Locals_Unset(*restored);
+            Locals_UnsetFirstCells(home, static_cast<int32_t>(value - from));
             return false;
         }
         **cell = *value;
