@@ -38,7 +38,7 @@ LocalsHome* g_allHomes = nullptr;
 // Calls visit(value) for every value the home keeps aside.
 template <typename Visit>
 void ForEachSavedValue(LocalsHome* home, Visit&& visit) {
-    for (int32_t i = 0; i < home->savedCount; ++i) visit(&home->saved[i]);
+    for (RValue* value = home->saved; value != home->savedTop; ++value) visit(value);
 }
 
 void HomesRoots(void*) {
@@ -77,6 +77,25 @@ void Unchain(LocalsHome* home) {
     });
 }
 
+// Makes room for `count` saved values in all (those kept staying in
+// place), the top moved with them; false when there is none.
+bool GrowSaved(LocalsHome* home, int64_t count) {
+    const int32_t kept = Locals_SavedCount(home);
+    if (count > INT32_MAX || !GrowDoublingTo(home->saved, static_cast<int32_t>(count), home->savedCapacity, 16)) {
+        return false;
+    }
+    home->savedTop = home->saved + kept;
+    return true;
+}
+
+// Works out again where the saved values leave no room for a block, once
+// the room or the block's width has changed.
+void MeasureSaveRoom(LocalsHome* home) {
+    // The highest place at which a block still fits.
+    const int64_t last = int64_t{home->savedCapacity} - home->cellCount;
+    home->saveRoomEnd = last < 0 ? 0 : reinterpret_cast<uintptr_t>(home->saved) + sizeof(RValue) * uint64_t(last + 1);
+}
+
 // Widens each of the `blocks` saved blocks from `from` values to `to`, the
 // values added unset. The blocks hold room for it.
 void WidenSavedBlocks(LocalsHome* home, int32_t blocks, int32_t from, int32_t to) {
@@ -87,7 +106,7 @@ void WidenSavedBlocks(LocalsHome* home, int32_t blocks, int32_t from, int32_t to
         std::memmove(static_cast<void*>(widened), home->saved + int64_t{block} * from, sizeof(RValue) * size_t(from));
         for (int32_t i = from; i < to; ++i) Locals_Unset(&widened[i]);
     }
-    home->savedCount = blocks * to;
+    home->savedTop = home->saved + int64_t{blocks} * to;
 }
 
 } // namespace
@@ -107,13 +126,11 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map) {
     });
     const int32_t blocks = home->depth > 0 ? static_cast<int32_t>(home->depth) - 1 : 0;
     if (count > listed && blocks > 0) {
-        if (int64_t{blocks} * count > INT32_MAX ||
-            !GrowDoublingTo(home->saved, blocks * count, home->savedCapacity, 16)) {
-            return false;
-        }
+        if (!GrowSaved(home, int64_t{blocks} * count)) return false;
         WidenSavedBlocks(home, blocks, listed, count);
     }
     home->cellCount = count;
+    MeasureSaveRoom(home);
     home->shape = map->Shape();
     return true;
 }
@@ -126,10 +143,8 @@ namespace {
 bool SaveValues(LocalsHome* home) {
     const ObjectMemberMap* map = home->object->members;
     if (!Locals_CellsListed(home, map)) return false;
-    if (int64_t{home->savedCount} + home->cellCount > INT32_MAX ||
-        !GrowDoublingTo(home->saved, home->savedCount + home->cellCount, home->savedCapacity, 16)) {
-        return false;
-    }
+    if (!GrowSaved(home, int64_t{Locals_SavedCount(home)} + home->cellCount)) return false;
+    MeasureSaveRoom(home);
     return Locals_SaveValuesInPlace(home, map);
 }
 
@@ -170,6 +185,10 @@ void Locals_GiveBackSlow(CCode* code, ZZObjectBase* locals) {
     if (--home->depth != 0) Locals_RestoreValues(home);
 }
 
+void Locals_UnsetFirstCells(LocalsHome* home, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) Locals_Unset(home->cells[i]);
+}
+
 const RValue* Locals_ValueAtRank(const CCode* code, const ZZObjectBase* locals, const RValue* cell, int32_t rank) {
     const LocalsHome* home = code != nullptr ? code->localsHome : nullptr;
     if (rank <= 0 || home == nullptr || home->object != locals || int64_t{rank} >= int64_t{home->depth}) return cell;
@@ -179,7 +198,7 @@ const RValue* Locals_ValueAtRank(const CCode* code, const ZZObjectBase* locals, 
     for (int32_t i = 0; i < home->cellCount; ++i) {
         if (home->cells[i] != cell) continue;
         const int64_t at = block * home->cellCount + i;
-        return at < home->savedCount ? &home->saved[at] : cell;
+        return at < Locals_SavedCount(home) ? &home->saved[at] : cell;
     }
     return nullptr;
 }

@@ -17,12 +17,17 @@ struct LocalsHome {
     // The values of the activations a deeper one interrupted, outermost
     // first: a block of `cellCount` values each, the values of the listed
     // cells in list order, so that while `depth` is at least 1 there are
-    // depth - 1 blocks and `savedCount` is (depth - 1) * cellCount. Listing
-    // more cells widens every block (the new members unset in each: the
-    // activations that wait never had them).
+    // depth - 1 blocks from `saved` up to `savedTop`. Listing more cells
+    // widens every block (the new members unset in each: the activations
+    // that wait never had them).
     RValue* saved = nullptr;
-    int32_t savedCount = 0;
+    RValue* savedTop = nullptr;
     int32_t savedCapacity = 0;
+    // The address from which on a block no longer fits below the end of
+    // `saved` (worked out again whenever its room or the block's width
+    // changes): moving one more activation's values aside tests the top
+    // against it alone.
+    uintptr_t saveRoomEnd = 0;
     // The object's member cells, listed for the map shape they were taken
     // at (a locals object loses no members, so the list is right while the
     // shape stays); no map has the first shape. Members added later are
@@ -35,6 +40,9 @@ struct LocalsHome {
     LocalsHome* nextHome = nullptr;
     LocalsHome* previousHome = nullptr;
 };
+
+// The values kept aside, over every waiting activation.
+inline int32_t Locals_SavedCount(const LocalsHome* home) { return static_cast<int32_t>(home->savedTop - home->saved); }
 
 // The uncommon ends of Locals_Take and Locals_GiveBack: a recursion, the
 // first activation, a unit whose locals outlive its activations, members
@@ -81,30 +89,32 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
 // nothing).
 [[gnu::always_inline]] inline void Locals_RestoreValues(LocalsHome* home) {
     const int32_t count = home->cellCount;
-    home->savedCount -= count;
-    const RValue* values = home->saved + home->savedCount;
+    home->savedTop -= count;
+    const RValue* values = home->savedTop;
     RValue* const* cells = home->cells;
     for (int32_t i = 0; i < count; ++i) *cells[i] = values[i];
 }
 
+// Unsets the first `count` listed cells, out of the way of the common
+// walks that may have to.
+[[gnu::noinline, gnu::cold]] void Locals_UnsetFirstCells(LocalsHome* home, int32_t count);
+
 // Locals_RestoreValues while the cells own nothing, in one walk: false at
-// the first cell that may own something, with the cells before it unset
-// again and the block kept (nothing restored).
+// the first cell that may own something, with the cells put back before it
+// unset again and the block kept (nothing restored).
 [[gnu::always_inline]] inline bool Locals_RestoreValuesOverPlain(LocalsHome* home) {
-    // Walked by address to the list's end, the count read again after the
-    // walk: one value fewer kept through it.
-    RValue* const* const cells = home->cells;
-    RValue* const* const end = cells + home->cellCount;
-    const RValue* value = home->saved + (home->savedCount - home->cellCount);
-    for (RValue* const* cell = cells; cell != end; ++cell, ++value) {
+    RValue* const top = home->savedTop;
+    RValue* const from = top - home->cellCount;
+    RValue* const* cell = home->cells;
+    for (const RValue* value = from; value != top; ++value, ++cell) {
         if (__builtin_expect(RValue_KindMayOwn((*cell)->kind), 0)) {
-            // The cells before hold copies of values the block keeps.
-            for (RValue* const* restored = cells; restored != cell; ++restored) Locals_Unset(*restored);
+            // The cells before it hold copies of values the block keeps.
+            Locals_UnsetFirstCells(home, static_cast<int32_t>(value - from));
             return false;
         }
         **cell = *value;
     }
-    home->savedCount -= home->cellCount;
+    home->savedTop = from;
     return true;
 }
 
@@ -113,11 +123,11 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
 // moved) when the cells are not listed for the map's shape or the block
 // has no room.
 [[gnu::always_inline]] inline bool Locals_SaveValuesInPlace(LocalsHome* home, const ObjectMemberMap* map) {
-    const int32_t count = home->cellCount;
-    if (!map->HasShape(home->shape) || home->savedCount + count > home->savedCapacity) return false;
-    RValue* out = home->saved + home->savedCount;
-    home->savedCount += count;
-    for (RValue* const *cell = home->cells, *const *end = cell + count; cell != end; ++cell, ++out) {
+    RValue* out = home->savedTop;
+    if (!map->HasShape(home->shape) || reinterpret_cast<uintptr_t>(out) >= home->saveRoomEnd) return false;
+    RValue* const top = out + home->cellCount;
+    home->savedTop = top;
+    for (RValue* const* cell = home->cells; out != top; ++cell, ++out) {
         // Held: the block's store could be the list's, as far as the
         // compiler knows, and the address would be read again.
         RValue* value = *cell;
@@ -199,11 +209,14 @@ enum class LocalsReturn {
     return LocalsReturn::Done;
 }
 
-// Ends the use that Locals_GiveBackStep found Outer: the outer activation's
-// values go straight over the inner one's. False (nothing changed) when a
-// cell may own something.
-[[gnu::always_inline]] inline bool Locals_GiveBackToOuter(LocalsHome* home) {
-    if (!Locals_RestoreValuesOverPlain(home)) return false;
+// Ends the use of the unit's object `locals` by an activation that
+// interrupted another using it, which Locals_GiveBackStep found Outer (or a
+// recursion's level that took it again, whose home and depth its taking
+// proved): the outer activation's values go straight over the inner one's.
+// False (nothing changed) when members were added since the cells were
+// listed or a cell may own something.
+[[gnu::always_inline]] inline bool Locals_GiveBackToOuter(LocalsHome* home, const ZZObjectBase* locals) {
+    if (!locals->members->HasShape(home->shape) || !Locals_RestoreValuesOverPlain(home)) return false;
     --home->depth;
     return true;
 }
@@ -214,7 +227,7 @@ enum class LocalsReturn {
 [[gnu::always_inline]] inline bool Locals_GiveBackInPlace(CCode* code, ZZObjectBase* locals) {
     switch (Locals_GiveBackStep(code, locals)) {
     case LocalsReturn::Done: return true;
-    case LocalsReturn::Outer: return Locals_GiveBackToOuter(code->localsHome);
+    case LocalsReturn::Outer: return Locals_GiveBackToOuter(code->localsHome, locals);
     case LocalsReturn::Slow: break;
     }
     return false;

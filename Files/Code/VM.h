@@ -52,7 +52,7 @@ struct VMCallerState {
     uint64_t localsSerial;   // names the locals object of the function's activation
     VMOp* pc;                // prepared op of the next instruction (in a marker: to resume at)
     int32_t argCount;
-    int32_t localsSupplied;
+    int32_t localsSupplied;  // how the activation came by its locals object (VM_LOCALS_TAKEN...)
     RValue* args;            // in the block
     VMFrameMarker* marker;   // in the block; null in the first marker
 };
@@ -125,6 +125,16 @@ struct alignas(64) VMExecFrame {
     bool blockFromPool;
 };
 static_assert(offsetof(VMExecFrame, nativeDepth) < 128, "a call's fields within two cache lines");
+
+// What `localsSupplied` holds: the activation took its unit's locals object
+// (and gives it back at its return), or the code that ran it handed it one
+// (kept past it), or it is a recursion's level that went on with the locals
+// object of the activation it interrupted, which it took again: its return
+// puts that activation's values back. A taken-again object is given back
+// as a taken one is, wherever else the activation ends.
+inline constexpr int32_t VM_LOCALS_TAKEN = 0;
+inline constexpr int32_t VM_LOCALS_SUPPLIED = 1;
+inline constexpr int32_t VM_LOCALS_TAKEN_AGAIN = 2;
 
 // Saves the running function's state into a marker, and puts it back,
 // field by field: the loop stores `pc` alone before every instruction and

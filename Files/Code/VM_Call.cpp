@@ -418,7 +418,8 @@ namespace {
 // A call `byBuiltin` (script_execute's) counts as a level of native nesting.
 // A call that `keepsLocals` is a recursion whose callee goes on with the
 // running activation's locals object, serial and code, which the frame
-// holds already: its caller moved the running activation's values aside.
+// holds already: its caller moved the running activation's values aside,
+// and the callee takes the object again.
 // A call that `keepsSelf` runs the callee with the caller's self (`self` is
 // the frame's), which the frame holds already.
 // A plain entry that `startsHere` leaves the frame's next instruction to its
@@ -464,8 +465,9 @@ template <bool recursive, bool plain = false, bool byBuiltin = false, bool keeps
     }
     int32_t supplied;
     if constexpr (keepsLocals) {
-        // The frame holds the callee's locals object and serial already.
-        supplied = frame->localsSupplied;
+        // The frame holds the callee's locals object and serial already; its
+        // return finds the outer activation's values to put back by this.
+        supplied = VM_LOCALS_TAKEN_AGAIN;
     } else if constexpr (plain) {
         frame->locals = locals;
         // Locals taken in place are the unit's own (a unit that may use

@@ -115,7 +115,9 @@ template <typename T>
 }
 
 void FreeOwnedLocals(VMExecFrame* frame) {
-    if (frame->locals != nullptr && frame->localsSupplied == 0) Locals_GiveBack(frame->code, frame->locals);
+    if (frame->locals != nullptr && frame->localsSupplied != VM_LOCALS_SUPPLIED) {
+        Locals_GiveBack(frame->code, frame->locals);
+    }
     frame->locals = nullptr;
 }
 
@@ -366,7 +368,9 @@ uint8_t* LeaveCall(VMExecFrame* frame) {
     if (__builtin_expect(marker->savedPrototype != nullptr, 0)) VMCallLeaveMarked(frame, marker);
     RValue* calleeArgs = frame->args;
     int32_t calleeArgCount = frame->argCount;
-    if (frame->locals != nullptr && frame->localsSupplied == 0) Locals_GiveBack(frame->code, frame->locals);
+    if (frame->locals != nullptr && frame->localsSupplied != VM_LOCALS_SUPPLIED) {
+        Locals_GiveBack(frame->code, frame->locals);
+    }
     if (__builtin_expect(marker->tryRecords != nullptr, 0)) VMTry_FreeRecords(marker);
     uint8_t* end = RestoreCaller(frame, marker);
     ReleaseArguments(calleeArgs, calleeArgCount);
@@ -469,17 +473,57 @@ template <bool runNext>
     return top;
 }
 
-// The common return from a recursion level of a unit whose locals its
-// activations share: the outer activation's values back, then the caller,
-// in the one function (a recursion returns this way at every level). The
-// return was found plain, its value just below the marker: the stack top is
-// found there again rather than kept through the values' move.
+// The return of an activation that interrupted another using its unit's
+// locals object (found Outer): the outer activation's values back, then
+// the caller. The return was found plain, its value just below the marker:
+// the stack top is found there again rather than kept through the values'
+// move.
 template <bool runNext>
-[[gnu::noinline]] uint8_t* ReturnToOuterActivation(VMExecFrame* frame, LocalsHome* home) {
-    const bool restored = Locals_GiveBackToOuter(home);
+[[gnu::noinline]] uint8_t* ReturnToOuterActivation(VMExecFrame* frame) {
+    const bool restored = Locals_GiveBackToOuter(frame->code->localsHome, frame->locals);
     uint8_t* sp = reinterpret_cast<uint8_t*>(frame->marker) - sizeof(RValue);
     if (__builtin_expect(!restored, 0)) return ReturnGeneral(vm::TYPE_VARIABLE, sp, frame);
     return ReturnToCallerInPlace<runNext>(sp, frame);
+}
+
+// RestoreCaller for the return of a recursion's level that took its locals
+// again: its caller ran the same code with the same locals object and
+// serial, which the frame has held since (an activation keeps them, and
+// the entry changed none), so the rest of the caller's state alone comes
+// back.
+[[gnu::always_inline]] inline uint8_t* RestoreRecursionCaller(VMExecFrame* frame, const VMFrameMarker* marker) {
+    RValue* calleeArgs = frame->args;
+    int32_t calleeArgCount = frame->argCount;
+    const VMCallerState* caller = &marker->caller;
+    frame->self = VM_Opaque(caller->self);
+    frame->other = VM_Opaque(caller->other);
+    frame->pc = VM_Opaque(caller->pc);
+    VM_StoreCounts(frame, VM_Opaque(VM_LoadCounts(caller)));
+    frame->args = VM_Opaque(caller->args);
+    frame->marker = VM_Opaque(caller->marker);
+    CurrentArrayOwner = reinterpret_cast<int64_t>(frame->self);
+    if (__builtin_expect(marker->byBuiltin != 0, 0)) --frame->nativeDepth;
+    return reinterpret_cast<uint8_t*>(calleeArgs + calleeArgCount) + marker->argsPad;
+}
+
+// The common return from a recursion's level that took its locals again
+// (VM_LOCALS_TAKEN_AGAIN), which a recursion takes at every level: the
+// outer activation's values back, then the caller, as ReturnToOuterActivation
+// and ReturnToCallerInPlace would, with the home and depth its taking proved
+// and the code and locals the frame holds already.
+template <bool runNext>
+[[gnu::noinline]] uint8_t* ReturnFromRecursionLevel(VMExecFrame* frame) {
+    const bool restored = Locals_GiveBackToOuter(frame->code->localsHome, frame->locals);
+    uint8_t* sp = reinterpret_cast<uint8_t*>(frame->marker) - sizeof(RValue);
+    if (__builtin_expect(!restored, 0)) return ReturnGeneral(vm::TYPE_VARIABLE, sp, frame);
+    --frame->callDepth;
+    RValue value;
+    std::memcpy(&value, sp, sizeof value);
+    uint8_t* top = RestoreRecursionCaller(frame, frame->marker) - sizeof(RValue);
+    VMOp* next = frame->pc;
+    std::memcpy(top, &value, sizeof value);
+    if constexpr (runNext) return VM_RunOp(frame, next, top);
+    return top;
 }
 
 // The common return of a call whose activation took a locals object: the
@@ -488,10 +532,13 @@ template <bool runNext>
 // return without locals keeps no registers for giving them back.
 template <bool runNext>
 [[gnu::noinline]] uint8_t* ReturnGivingBackLocals(uint8_t* sp, VMExecFrame* frame) {
-    if (frame->localsSupplied != 0) return ReturnToCallerInPlace<runNext>(sp, frame);
+    if (const int32_t supplied = frame->localsSupplied; supplied != VM_LOCALS_TAKEN) {
+        if (supplied == VM_LOCALS_TAKEN_AGAIN) return ReturnFromRecursionLevel<runNext>(frame);
+        return ReturnToCallerInPlace<runNext>(sp, frame);
+    }
     const LocalsReturn step = Locals_GiveBackStep(frame->code, frame->locals);
     if (__builtin_expect(step == LocalsReturn::Done, 1)) return ReturnToCallerInPlace<runNext>(sp, frame);
-    if (step == LocalsReturn::Outer) return ReturnToOuterActivation<runNext>(frame, frame->code->localsHome);
+    if (step == LocalsReturn::Outer) return ReturnToOuterActivation<runNext>(frame);
     return ReturnGeneral(vm::TYPE_VARIABLE, sp, frame);
 }
 

@@ -457,7 +457,7 @@ class InspectActivations {
 public:
     void Add(const ZZObjectBase* locals, int32_t localsSupplied) {
         // Locals supplied by the code that ran it are another activation's.
-        if (locals != nullptr && localsSupplied == 0) m_locals.push_back(locals);
+        if (locals != nullptr && localsSupplied != VM_LOCALS_SUPPLIED) m_locals.push_back(locals);
     }
     int32_t RankOf(const ZZObjectBase* locals) const {
         int32_t rank = 0;

@@ -8,10 +8,12 @@
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/SharedString.h"
+#include "Files/Code/VM.h"
 #include "Files/Code/ZZQXNException.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Script/Script_Class.h"
+#include "Files/Variable/Variable_Global.h"
 #include "TryHook.h"
 #include "VMTestEnv.h"
 
@@ -173,6 +175,148 @@ TEST_F(SharedLocals, UnitsCallingEachOtherKeepEachLevelsLocals) {
     }
 }
 
+// walk(n) keeps n in a local and, for n above 0, calls itself with n - 1,
+// except at every n that 3 divides, where it goes through hop(n - 1), which
+// keeps n - 1 + 1000 in a local of its own and calls walk(n - 1) back: a
+// recursion of walk that turns into calls of walk from another unit (while
+// walk's activations wait) and back into calls of itself, as does hop's.
+// Every level reads its local again after the deeper call: walk(n) = n +
+// walk(n - 1), or n + hop(n - 1) where hop(m) = walk(m) + m + 1000. So
+// walk(n) is 1 + ... + n plus m + 1000 for every m = n' - 1 with n' <= n a
+// multiple of 3: walk(2) = 3, walk(7) = 28 + 1002 + 1005 = 2035 and walk(30)
+// = 465 + (165 - 10) + 10000 = 10620. The level whose n is the global
+// "add_at" also stores into a local no other level names, a member added to
+// the shared object while the levels above wait.
+const char* const kTurningSource = R"(
+[script walk args=1 locals=2]
+    push.v arg.argument0
+    pop.v.v local.k
+    push.l.v local.k
+    push.v global.add_at
+    set.v.v eq
+    bf added
+    push.l.v local.k
+    pop.v.v local.extra
+added:
+    push.l.v local.k
+    push.i.e 0
+    set.i.v gt
+    bf bottom
+    push.l.v local.k
+    push.i.e 3
+    mod.i.v
+    push.i.e 0
+    set.i.v eq
+    bt through
+    push.l.v local.k
+    push.i.e 1
+    sub.i.v
+    call.i walk 1
+    push.l.v local.k
+    add.v.v
+    ret.v
+through:
+    push.l.v local.k
+    push.i.e 1
+    sub.i.v
+    call.i hop 1
+    push.l.v local.k
+    add.v.v
+    ret.v
+bottom:
+    push.i.e 0
+    conv.i.v
+    ret.v
+
+[script hop args=1 locals=1]
+    push.v arg.argument0
+    push.i 1000
+    add.i.v
+    pop.v.v local.h
+    push.v arg.argument0
+    call.i walk 1
+    push.l.v local.h
+    add.v.v
+    ret.v
+
+[script start]
+    push.v global.depth
+    call.i walk 1
+    ret.v
+)";
+
+// A recursion that enters its unit again from another one, and goes on
+// recursing from there, keeps every level's locals, with members added at a
+// level that itself recursed or at one another unit entered; once it has
+// returned both units' objects hold nothing, and nothing waits aside.
+TEST_F(SharedLocals, ARecursionThroughAnotherUnitKeepsEachLevelsLocals) {
+    ASSERT_TRUE(Load(kTurningSource)) << output;
+    const struct {
+        const char* name;
+        int depth;
+        int addAt;  // no level when negative
+        double expected;
+    } cases[] = {
+        {"no call through the other unit", 2, -1, 3},
+        {"twice through the other unit", 7, -1, 2035},
+        {"a member added at a level that recursed", 7, 5, 2035},
+        {"a member added at a level the other unit entered", 7, 2, 2035},
+        {"ten times through, a member added at the top", 30, 30, 10620},
+        {"ten times through, a member added at the bottom", 30, 0, 10620},
+    };
+    CCode* walk = Script_Get(Script_FindIdByName("walk") - FUNCTION_ID_SCRIPT_BASE)->GetCode();
+    CCode* hop = Script_Get(Script_FindIdByName("hop") - FUNCTION_ID_SCRIPT_BASE)->GetCode();
+    ASSERT_NE(walk, nullptr);
+    ASSERT_NE(hop, nullptr);
+    // Each case twice: the second run finds the added member in the shared
+    // object already.
+    for (int run = 0; run < 2; ++run) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (run == 0 ? "" : ", again"));
+            GlobalObject->AddReal("depth", c.depth);
+            GlobalObject->AddReal("add_at", c.addAt);
+            EXPECT_EQ(Run("start").real, c.expected) << output;
+            for (const CCode* code : {walk, hop}) {
+                const LocalsHome* home = code->localsHome;
+                if (home == nullptr) continue;  // hop never ran
+                EXPECT_EQ(home->depth, 0u);
+                EXPECT_EQ(Locals_SavedCount(home), 0);
+                for (const char* name : {"k", "extra", "h"}) {
+                    const RValue* cell = home->object->FindMember(name);
+                    if (cell != nullptr) {
+                        EXPECT_TRUE(RValue_IsUnset(cell)) << name;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A recursion past the bound of calls stops with the error, which leaves
+// every level: both units' objects hold nothing and nothing waits aside, and
+// the next recursion keeps its levels' locals again.
+TEST_F(SharedLocals, TheDepthErrorEndsEveryLevelOfARecursion) {
+    ASSERT_TRUE(Load(kTurningSource)) << output;
+    GlobalObject->AddReal("add_at", 40.0);
+    GlobalObject->AddReal("depth", 2.0 * VM_MAX_CALL_DEPTH);
+    EXPECT_THROW(Run("start"), ZZQXNException);
+    for (const char* name : {"walk", "hop"}) {
+        SCOPED_TRACE(name);
+        const LocalsHome* home = Script_Get(Script_FindIdByName(name) - FUNCTION_ID_SCRIPT_BASE)->GetCode()->localsHome;
+        ASSERT_NE(home, nullptr);
+        EXPECT_EQ(home->depth, 0u);
+        EXPECT_EQ(Locals_SavedCount(home), 0);
+        for (const char* local : {"k", "extra", "h"}) {
+            const RValue* cell = home->object->FindMember(local);
+            if (cell != nullptr) {
+                EXPECT_TRUE(RValue_IsUnset(cell)) << local;
+            }
+        }
+    }
+    GlobalObject->AddReal("depth", 7.0);
+    EXPECT_EQ(Run("start").real, 2035.0) << output;
+}
+
 TEST_F(SharedLocals, AFreedCodeUnitGivesItsObjectsSlotBack) {
     ASSERT_TRUE(Load(kSource));
     int32_t before = GC_LiveObjectCount();
@@ -228,7 +372,7 @@ TEST_F(SharedLocals, AnExceptionLeavingARecursionEndsEveryActivation) {
         const LocalsHome* home = code->localsHome;
         ASSERT_NE(home, nullptr);
         EXPECT_EQ(home->depth, 0u);
-        EXPECT_EQ(home->savedCount, 0);
+        EXPECT_EQ(Locals_SavedCount(home), 0);
         RValue* kept = home->object->FindMember("kept");
         ASSERT_NE(kept, nullptr);
         EXPECT_TRUE(RValue_IsUnset(kept));
@@ -488,7 +632,7 @@ TEST_F(SharedLocals, ConstructorsRunFromNativeCodeShareOneObject) {
         ASSERT_NE(code->localsHome, nullptr);
         EXPECT_NE(code->localsHome->object, nullptr);
         EXPECT_EQ(code->localsHome->depth, 0u);
-        EXPECT_EQ(code->localsHome->savedCount, 0);
+        EXPECT_EQ(Locals_SavedCount(code->localsHome), 0);
     }
 }
 
@@ -606,7 +750,7 @@ TEST_F(SharedLocals, AThrowCaughtHigherInARecursionLeavesEachLevelItsLocals) {
                 const LocalsHome* home = code->localsHome;
                 ASSERT_NE(home, nullptr);
                 EXPECT_EQ(home->depth, 0u);
-                EXPECT_EQ(home->savedCount, 0);
+                EXPECT_EQ(Locals_SavedCount(home), 0);
                 for (const char* name : {"n", "m", "s"}) {
                     RValue* cell = home->object->FindMember(name);
                     if (cell != nullptr) {

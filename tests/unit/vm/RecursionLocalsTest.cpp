@@ -197,7 +197,7 @@ TEST_F(RecursionLocals, StringsAndStructsKeptAcrossARecursionAreLetGoOfOnce) {
             const LocalsHome* home = code->localsHome;
             ASSERT_NE(home, nullptr);
             EXPECT_EQ(home->depth, 0u);
-            EXPECT_EQ(home->savedCount, 0);
+            EXPECT_EQ(Locals_SavedCount(home), 0);
             for (const char* name : {"n", "s", "box", "extra"}) {
                 const RValue* cell = home->object->FindMember(name);
                 if (cell != nullptr) {
