@@ -270,7 +270,8 @@ void CInstance::SetDeactivated(bool deactivated) {
 }
 
 void CInstance::Unlink() {
-    Physics_DestroyInstanceBody(this);
+    // A body is kept in the rare record: most instances have neither.
+    if (i_rare != nullptr) Physics_DestroyInstanceBody(this);
     Run_RemoveFromPendingLists(this);
     Collision_RemoveInstance(this);
     auto leave = [this](CObject*& object) {

@@ -4,6 +4,7 @@
 #include "Files/Base/ErrorHook.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/CInstanceIterator.h"
+#include "Files/Instance/InstanceEvents.h"
 #include "Files/Object/EventType.h"
 #include "Files/Object/Event_Perform.h"
 #include "Files/Object/Object_Class.h"
@@ -22,8 +23,8 @@ namespace {
 void DestroyWithEvents(CInstance* instance) {
     if ((instance->m_Instflags & INSTFLAG_CLEANED_UP) != 0) return;
     instance->m_Instflags |= INSTFLAG_CLEANED_UP;
-    Perform_InstanceEvent(instance, EVENT_DESTROY, 0);
-    Perform_InstanceEvent(instance, EVENT_CLEANUP, 0);
+    Instance_SendEvent(instance, EVENT_DESTROY);
+    Instance_SendEvent(instance, EVENT_CLEANUP);
     instance->m_Instflags |= INSTFLAG_MARKED;
     Room_NoteMarked();
     if ((instance->m_Instflags & INSTFLAG_DEACTIVATED) != 0)
@@ -68,7 +69,7 @@ void Instance_Destroy(CInstance* instance, bool withDestroyEvent, bool force) {
         DestroyWithEvents(instance);
         return;
     }
-    Perform_InstanceEvent(instance, EVENT_CLEANUP, 0);
+    Instance_SendEvent(instance, EVENT_CLEANUP);
     instance->m_Instflags |= INSTFLAG_MARKED;
     Room_NoteMarked();
 }
