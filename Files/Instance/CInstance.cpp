@@ -308,7 +308,9 @@ void CInstance::Free() {
 }
 
 void CInstance::FreeDeferred(DeferredFreeList* list) {
-    FreeContents(this, list);
+    // Most instances end with no variable of their own: then nothing waits
+    // for the main thread, and the destructor has the rest to do.
+    if (slots != nullptr || members != nullptr) FreeContents(this, list);
     delete this;
 }
 

@@ -74,6 +74,22 @@ void Instance_Destroy(CInstance* instance, bool withDestroyEvent, bool force) {
     Room_NoteMarked();
 }
 
+namespace {
+
+// Every instance the iterator yields for an object, all, self or other. Out
+// of line: the iterator's frame is not set up for the destroy of one id.
+[[gnu::noinline]] void DestroyEach(CInstance* self, CInstance* other, int32_t target, bool withDestroyEvent,
+                                   bool force) {
+    CInstanceIterator it;
+    it.Init(target, ObjectOf(self), ObjectOf(other), false);
+    while (ZZObjectBase* object = it.Current()) {
+        it.Next();
+        if (IsInstanceObject(object)) Instance_Destroy(AsCInstance(object), withDestroyEvent, force);
+    }
+}
+
+}  // namespace
+
 // The global object or a struct as self is not an instance: skipped.
 void Instance_DestroyTarget(CInstance* self, CInstance* other, int32_t target, bool withDestroyEvent, bool force) {
     // An instance id names at most one instance, the one the id map finds
@@ -82,12 +98,7 @@ void Instance_DestroyTarget(CInstance* self, CInstance* other, int32_t target, b
         if (CInstance* instance = InstanceIdMap_Find(target)) Instance_Destroy(instance, withDestroyEvent, force);
         return;
     }
-    CInstanceIterator it;
-    it.Init(target, ObjectOf(self), ObjectOf(other), false);
-    while (ZZObjectBase* object = it.Current()) {
-        it.Next();
-        if (IsInstanceObject(object)) Instance_Destroy(AsCInstance(object), withDestroyEvent, force);
-    }
+    DestroyEach(self, other, target, withDestroyEvent, force);
 }
 
 void Command_PositionDestroy(float x, float y) {
