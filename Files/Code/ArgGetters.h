@@ -34,8 +34,10 @@ inline double Arg_GetReal(RValue* args, int index) {
 inline float Arg_GetFloat(RValue* args, int index) {
     return RValue_IsNumber(&args[index]) ? static_cast<float>(args[index].real) : Arg_ConvertFloat(args, index);
 }
+// A handle (an instance's, a sprite's, ...), the next commonest, is its index.
 inline int32_t Arg_GetInt32(RValue* args, int index) {
-    if (!RValue_IsNumber(&args[index])) return Arg_ConvertInt32(args, index);
+    if (!RValue_IsNumber(&args[index]))
+        return RValue_IsRef(&args[index]) ? args[index].v32 : Arg_ConvertInt32(args, index);
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(Double_TruncToInt64(args[index].real))));
 }
 uint32_t Arg_GetUint32(RValue* args, int index);

@@ -14,6 +14,7 @@
 #include "Files/Function/Function_Instance.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/GCWriteBarrier.h"
+#include "Files/Instance/InstanceEvents.h"
 #include "Files/Instance/ObjectMemberMap.h"
 #include "Files/Object/EventType.h"
 #include "Files/Object/Event_Perform.h"
@@ -42,11 +43,11 @@ CInstance* FinishCreation(CInstance* instance, ZZObjectBase* sequenceInstance, Z
             GC_WriteBarrier(instance, sequenceInstance);
         }
     }
-    Perform_Event(instance, instance, EVENT_PRECREATE, 0);
+    Instance_SendEvent(instance, EVENT_PRECREATE);
     // Most creations pass no struct: they skip the call and its set-up.
     if (variables != nullptr) Instance_ApplyVarStruct(instance, variables);
     instance->m_Instflags |= INSTFLAG_CREATED;
-    Perform_Event(instance, instance, EVENT_CREATE, 0);
+    Instance_SendEvent(instance, EVENT_CREATE);
     return instance;
 }
 

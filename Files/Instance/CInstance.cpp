@@ -270,7 +270,8 @@ void CInstance::SetDeactivated(bool deactivated) {
 }
 
 void CInstance::Unlink() {
-    Physics_DestroyInstanceBody(this);
+    // A body is kept in the rare record: most instances have neither.
+    if (i_rare != nullptr) Physics_DestroyInstanceBody(this);
     Run_RemoveFromPendingLists(this);
     Collision_RemoveInstance(this);
     auto leave = [this](CObject*& object) {
@@ -307,7 +308,9 @@ void CInstance::Free() {
 }
 
 void CInstance::FreeDeferred(DeferredFreeList* list) {
-    FreeContents(this, list);
+    // Most instances end with no variable of their own: then nothing waits
+    // for the main thread, and the destructor has the rest to do.
+    if (slots != nullptr || members != nullptr) FreeContents(this, list);
     delete this;
 }
 

@@ -228,7 +228,9 @@ void GCObjectContainer::FreeDeferred(DeferredFreeList* list) {
 // registered then.
 void GCObjectContainer::Insert(ZZObjectBase* object) { InsertAt(object, object->RootPlace()); }
 
-void GCObjectContainer::InsertAt(ZZObjectBase* object, int32_t* place) {
+// In line in the room's registration of each instance it makes, and in its
+// removal below: two calls an instance fewer.
+[[gnu::always_inline]] inline void GCObjectContainer::InsertAt(ZZObjectBase* object, int32_t* place) {
     if (place != nullptr)
         InsertInstance(object, place);
     else
@@ -310,7 +312,7 @@ int32_t GCObjectContainer::QueueAdded(int32_t limit) {
 
 void GCObjectContainer::Remove(ZZObjectBase* object) { RemoveAt(object, object->RootPlace()); }
 
-void GCObjectContainer::RemoveAt(ZZObjectBase* object, int32_t* place) {
+[[gnu::always_inline]] inline void GCObjectContainer::RemoveAt(ZZObjectBase* object, int32_t* place) {
     if (RemoveInstance(object, place)) return;
     if (!registered->Remove(object)) return;
     if (4 * registered->Count() < registered->Capacity()) registered->ShrinkTo(INITIAL_MEMBERS);

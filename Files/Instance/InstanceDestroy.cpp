@@ -4,6 +4,7 @@
 #include "Files/Base/ErrorHook.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/CInstanceIterator.h"
+#include "Files/Instance/InstanceEvents.h"
 #include "Files/Object/EventType.h"
 #include "Files/Object/Event_Perform.h"
 #include "Files/Object/Object_Class.h"
@@ -22,8 +23,8 @@ namespace {
 void DestroyWithEvents(CInstance* instance) {
     if ((instance->m_Instflags & INSTFLAG_CLEANED_UP) != 0) return;
     instance->m_Instflags |= INSTFLAG_CLEANED_UP;
-    Perform_InstanceEvent(instance, EVENT_DESTROY, 0);
-    Perform_InstanceEvent(instance, EVENT_CLEANUP, 0);
+    Instance_SendEvent(instance, EVENT_DESTROY);
+    Instance_SendEvent(instance, EVENT_CLEANUP);
     instance->m_Instflags |= INSTFLAG_MARKED;
     Room_NoteMarked();
     if ((instance->m_Instflags & INSTFLAG_DEACTIVATED) != 0)
@@ -68,10 +69,26 @@ void Instance_Destroy(CInstance* instance, bool withDestroyEvent, bool force) {
         DestroyWithEvents(instance);
         return;
     }
-    Perform_InstanceEvent(instance, EVENT_CLEANUP, 0);
+    Instance_SendEvent(instance, EVENT_CLEANUP);
     instance->m_Instflags |= INSTFLAG_MARKED;
     Room_NoteMarked();
 }
+
+namespace {
+
+// Every instance the iterator yields for an object, all, self or other. Out
+// of line: the iterator's frame is not set up for the destroy of one id.
+[[gnu::noinline]] void DestroyEach(CInstance* self, CInstance* other, int32_t target, bool withDestroyEvent,
+                                   bool force) {
+    CInstanceIterator it;
+    it.Init(target, ObjectOf(self), ObjectOf(other), false);
+    while (ZZObjectBase* object = it.Current()) {
+        it.Next();
+        if (IsInstanceObject(object)) Instance_Destroy(AsCInstance(object), withDestroyEvent, force);
+    }
+}
+
+}  // namespace
 
 // The global object or a struct as self is not an instance: skipped.
 void Instance_DestroyTarget(CInstance* self, CInstance* other, int32_t target, bool withDestroyEvent, bool force) {
@@ -81,12 +98,7 @@ void Instance_DestroyTarget(CInstance* self, CInstance* other, int32_t target, b
         if (CInstance* instance = InstanceIdMap_Find(target)) Instance_Destroy(instance, withDestroyEvent, force);
         return;
     }
-    CInstanceIterator it;
-    it.Init(target, ObjectOf(self), ObjectOf(other), false);
-    while (ZZObjectBase* object = it.Current()) {
-        it.Next();
-        if (IsInstanceObject(object)) Instance_Destroy(AsCInstance(object), withDestroyEvent, force);
-    }
+    DestroyEach(self, other, target, withDestroyEvent, force);
 }
 
 void Command_PositionDestroy(float x, float y) {

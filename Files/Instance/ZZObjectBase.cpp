@@ -17,7 +17,13 @@
 ZZObjectBase::ZZObjectBase(uint32_t count, int32_t defaultKind)
     : defaultSlotKind(defaultKind), slotCount(count), slotCapacity(count), createEpoch(g_GC.epoch) {}
 
-ZZObjectBase::~ZZObjectBase() {
+namespace {
+
+// The members and slots an object still holds, released. Out of line: most
+// objects reach their destructor with neither (the collector's release took
+// them, or there never were any), and the destructor then saves and restores
+// no registers for the walks.
+[[gnu::noinline]] void ReleaseHeld(ObjectMemberMap*& members, RValue*& slots, uint32_t slotCount) {
     if (members) {
         members->ForEachCell([](RValue* cell) {
             RValue_Free(cell);
@@ -31,6 +37,12 @@ ZZObjectBase::~ZZObjectBase() {
         MemoryManager::Free(slots);
         slots = nullptr;
     }
+}
+
+}  // namespace
+
+ZZObjectBase::~ZZObjectBase() {
+    if (members != nullptr || slots != nullptr) ReleaseHeld(members, slots, slotCount);
     // Most objects never had a weak reference: no call to free nothing.
     if (weakRefs != nullptr) MemoryManager::Free(weakRefs);
     weakRefs = nullptr;

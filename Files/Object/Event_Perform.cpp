@@ -9,6 +9,7 @@
 #include "Files/Code/ErrorState.h"
 #include "Files/Code/ZZQXNException.h"
 #include "Files/Instance/CInstance.h"
+#include "Files/Instance/InstanceEvents.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/Run.h"
@@ -128,19 +129,12 @@ void Perform_Event(CInstance* self, CInstance* other, int32_t type, int32_t subt
     // Most objects handle few of the events every instance is sent (create,
     // destroy, clean-up): an instance whose own object has no handler gets
     // nothing whatever the delivery rules say, so it is answered before them.
-    if (IsInstanceObject(ObjectOf(self))) {
-        const CObject* object = self->i_object;
-        if (object != nullptr && object->m_Index == self->i_objectindex &&
-            object->SurelyLacksFirstSubtype(type, subtype))
-            return;
-    }
+    if (IsInstanceObject(ObjectOf(self)) && Instance_SurelyLacksEvent(self, type, subtype)) return;
     DeliverEvent(self, other, type, subtype);
 }
 
 void Perform_InstanceEvent(CInstance* instance, int32_t type, int32_t subtype) {
-    const CObject* object = instance->i_object;
-    if (object != nullptr && object->m_Index == instance->i_objectindex && object->SurelyLacksFirstSubtype(type, subtype))
-        return;
+    if (Instance_SurelyLacksEvent(instance, type, subtype)) return;
     DeliverEvent(instance, instance, type, subtype);
 }
 

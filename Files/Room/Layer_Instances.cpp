@@ -51,9 +51,11 @@ void Layer_SetInstanceFlags(CInstance* instance, int32_t kind) {
     instance->m_Instflags = flags;
 }
 
-void Layer_AddInstance(CRoom* room, CLayer* layer, CInstance* instance) {
-    if (room == nullptr || layer == nullptr || instance == nullptr) return;
-    if ((instance->m_Instflags & INSTFLAG_ON_LAYER) != 0) return;
+namespace {
+
+// Layer_AddInstance for a room, layer and instance that are there, the
+// instance on no layer yet.
+void AddToLayer(CRoom* room, CLayer* layer, CInstance* instance) {
     // One probe finds the element the room editor left for the id, or makes
     // the id's entry for a new element (-1: the map could not grow, and the
     // new element's insertion tries again).
@@ -88,6 +90,14 @@ void Layer_AddInstance(CRoom* room, CLayer* layer, CInstance* instance) {
         Layer_RepositionInstanceElement(room, instance);
 }
 
+}  // namespace
+
+void Layer_AddInstance(CRoom* room, CLayer* layer, CInstance* instance) {
+    if (room == nullptr || layer == nullptr || instance == nullptr) return;
+    if ((instance->m_Instflags & INSTFLAG_ON_LAYER) != 0) return;
+    AddToLayer(room, layer, instance);
+}
+
 void Layer_PlaceInstance(CRoom* room, CInstance* instance) {
     if (room == nullptr || instance == nullptr || (instance->m_Instflags & INSTFLAG_ON_LAYER) != 0) return;
     CLayer* layer = instance->i_layerid != -1 ? Layer_FindById(room, instance->i_layerid) : nullptr;
@@ -96,7 +106,7 @@ void Layer_PlaceInstance(CRoom* room, CInstance* instance) {
         layer = Layer_FindAtDepth(room, depth, true);
         if (layer == nullptr) layer = Layer_CreateDynamic(room, depth);
     }
-    Layer_AddInstance(room, layer, instance);
+    AddToLayer(room, layer, instance);
 }
 
 void Layer_RepositionInstanceElement(CRoom* room, CInstance* instance) {

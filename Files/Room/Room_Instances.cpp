@@ -58,15 +58,20 @@ void JoinRoom(CRoom* room, CInstance* instance) {
     Collision_AddInstance(instance);
 }
 
-// Every instance of a list leaves the room and is handed to the collector.
+// An instance of the list leaves the room for good: its layer, the id map,
+// every list, and the root container that kept it alive, which hands it to
+// the collector.
+void LeaveRoom(CRoom* room, CRoomInstanceList& list, CInstance* instance) {
+    Layer_RemoveInstance(room, instance);
+    InstanceIdMap_Remove(instance);
+    instance->Unlink();
+    list.Unlink(instance);
+    GCRootContainer_RemoveInstance(instance, &instance->i_rootindex);
+}
+
+// Every instance of a list leaves the room.
 void ClearList(CRoom* room, CRoomInstanceList& list) {
-    while (CInstance* instance = list.m_pFirst) {
-        Layer_RemoveInstance(room, instance);
-        InstanceIdMap_Remove(instance);
-        instance->Unlink();
-        list.Unlink(instance);
-        GCRootContainer_RemoveInstance(instance, &instance->i_rootindex);
-    }
+    while (CInstance* instance = list.m_pFirst) LeaveRoom(room, list, instance);
 }
 
 }  // namespace
@@ -303,7 +308,8 @@ void CRoom::RemoveMarkedInstances(bool force) {
     for (size_t i = 0; i < s_marked.size(); ++i) {
         if (i + kRemovalPrefetchDistance < s_marked.size())
             Instance_PrefetchForRemoval(s_marked[i + kRemovalPrefetchDistance]);
-        RemoveInstance(s_marked[i], true, true, false);
+        // Gathered from the lists: in the one its flags name.
+        LeaveRoom(this, ListOf(this, s_marked[i]), s_marked[i]);
     }
     s_marked.clear();
     s_markedCount = 0;

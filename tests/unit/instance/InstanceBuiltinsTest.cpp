@@ -15,6 +15,8 @@
 #include "Files/Code/RuntimeError.h"
 #include "Files/Instance/CInstanceIterator.h"
 #include "Files/Instance/CollisionIndex.h"
+#include "Files/Room/Layer.h"
+#include "Files/Room/Room.h"
 #include "Files/Run/Run.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/Sprite_Class.h"
@@ -137,6 +139,70 @@ TEST_F(InstanceBuiltins, DestroyRunsItsEventsOnce) {
     EXPECT_TRUE(b->m_Instflags & INSTFLAG_MARKED);
     RValue count = Call("instance_number", nullptr, {Real(thing)});
     EXPECT_EQ(count.real, 0);
+}
+
+// Every way of naming what to destroy reaches the instance and runs the
+// events its object has, and none of an object that has none; a made
+// instance stands on the layer of its depth until the frame's end takes it
+// out of the room.
+TEST_F(InstanceBuiltins, EachFormOfDestroyRunsTheEventsItsObjectHas) {
+    enum class Named { Handle, Number, Object, Self };
+    struct Case {
+        const char* what;
+        const char* object;
+        Named named;
+        bool withEvent;
+        std::vector<const char*> logged;  // in order
+    };
+    const Case cases[] = {
+        {"its handle", "thing", Named::Handle, true, {"destroy", "cleanup"}},
+        {"its id as a number, no destroy event", "thing", Named::Number, false, {"cleanup"}},
+        {"its object", "thing", Named::Object, true, {"destroy", "cleanup"}},
+        {"itself", "thing", Named::Self, true, {"destroy", "cleanup"}},
+        {"its handle, an object without events", "other", Named::Handle, true, {}},
+        {"its object, an object without events", "other", Named::Object, false, {}},
+    };
+    constexpr int32_t kDepth = 37;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t object = ObjectIndex(c.object);
+        g_TestLog.clear();
+        RValue handle = Call("instance_create_depth", nullptr, {Real(1), Real(2), Real(kDepth), Real(object)});
+        CInstance* instance = Made(handle);
+        ASSERT_NE(instance, nullptr);
+        EXPECT_EQ(g_TestLog.size(), object == thing ? 1u : 0u) << "the pre-create event where there is one";
+        ASSERT_TRUE(instance->m_Instflags & INSTFLAG_ON_LAYER);
+        const CLayer* layer = Layer_FindById(Run_Room, instance->i_layerid);
+        ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(layer->m_depth, kDepth);
+        const std::string self = "self=" + std::to_string(instance->i_id);
+
+        // The create event's read of the missing `a` raised an error, which
+        // would hold the clean-up event back.
+        ErrorRaised = false;
+        g_TestLog.clear();
+        switch (c.named) {
+        case Named::Handle: Call("instance_destroy", nullptr, {handle, Boolean(c.withEvent)}); break;
+        case Named::Number: Call("instance_destroy", nullptr, {Real(instance->i_id), Boolean(c.withEvent)}); break;
+        case Named::Object: Call("instance_destroy", nullptr, {Real(object), Boolean(c.withEvent)}); break;
+        case Named::Self: Call("instance_destroy", instance, {}); break;
+        }
+        ASSERT_EQ(g_TestLog.size(), c.logged.size());
+        for (size_t i = 0; i < c.logged.size(); ++i) {
+            EXPECT_NE(g_TestLog[i].find(c.logged[i]), std::string::npos) << g_TestLog[i];
+            EXPECT_NE(g_TestLog[i].find(self), std::string::npos) << g_TestLog[i];
+        }
+        EXPECT_TRUE(instance->m_Instflags & INSTFLAG_MARKED);
+        EXPECT_EQ(Call("instance_exists", nullptr, {handle}).real, 0) << "gone at once for the game";
+        Call("instance_destroy", nullptr, {handle});
+        EXPECT_EQ(g_TestLog.size(), c.logged.size()) << "a second destroy runs nothing";
+
+        const int32_t id = instance->i_id;
+        Run_Room->RemoveMarkedInstances(false);
+        EXPECT_EQ(InstanceIdMap_Find(id), nullptr);
+        EXPECT_EQ(Layer_FindAtDepth(Run_Room, kDepth, true), nullptr) << "the depth's layer went with its last instance";
+        EXPECT_EQ(Call("instance_number", nullptr, {Real(object)}).real, 0);
+    }
 }
 
 TEST_F(InstanceBuiltins, FindAndIdGet) {
