@@ -12,7 +12,6 @@
 #include "Files/Code/ErrorState.h"
 #include "Files/Code/VM.h"
 #include "Files/Code/VM_Call.h"
-#include "Files/Code/VM_Fused.h"
 #include "Files/Code/VM_ScriptExecuteSite.h"
 #include "Files/Code/VM_StackItems.h"
 #include "Files/Option/Options.h"
@@ -112,23 +111,4 @@ uint8_t* VM_CallScriptExecuteAtSite(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
         return VM_CallScriptByBuiltinPlain(op, sp, frame);
     }
     return VM_CallScriptExecuteLookedUp(op, sp, frame);
-}
-
-// The constant is argument 0 as conv.i.v leaves it, a number, written where
-// the push puts it: every way on reads it there (a plain entry's marker
-// covers it). The site's memory is the call's own, shared with a branch
-// that lands on the call, so the constant is compared with it as the
-// call's common way compares argument 0. Any other call runs the call's
-// handler, with the stack and the next instruction the loop would give it
-// after the push and the conversion.
-uint8_t* VM_CallScriptExecuteOfConstant(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
-    VMOp* call = op + 2;
-    const double id = static_cast<int32_t>(op->extra[0]);
-    uint8_t* top = sp - vm::VALUE_SIZE;
-    VM_StoreReal(top, id);
-    frame->pc = call + 1;
-    if (__builtin_expect(VM_ScriptExecuteRunsRememberedNumber(call, top, std::bit_cast<uint64_t>(id), frame), 1)) {
-        return VM_CallScriptByBuiltinPlain(call, top, frame);
-    }
-    return call->handler(call, top, frame);
 }

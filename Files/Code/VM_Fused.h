@@ -39,5 +39,5 @@ inline constexpr int32_t VM_FUSED_CHAIN_LIMIT = 8;
 // the script the call's site remembers entered with argument 0 known, when
 // the constant names it; otherwise the value is pushed and the call's own
 // handler runs, as after the two instructions one by one
-// (VM_CallScriptExecute.cpp). It ends every chain, as the call does.
+// (VM_Call.cpp). It ends every chain, as the call does.
 uint8_t* VM_CallScriptExecuteOfConstant(VMOp* op, uint8_t* sp, VMExecFrame* frame);
