@@ -17,6 +17,7 @@
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/VM_Call.h"
 #include "Files/Code/VM_FastHandlers.h"
+#include "Files/Code/VM_Fused.h"
 #include "Files/Code/VM_ScriptExecuteSite.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Code/JSError.h"
@@ -1001,6 +1002,41 @@ uint8_t* DoCallScriptExecute(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
         return EnterByBuiltinWithLocalsUnused(op, sp, frame);
     }
     return EnterByBuiltinTaken(op, sp, frame, nullptr, 0);
+}
+
+namespace {
+
+// The call after the push of its argument 0 at `sp`, by its own handler.
+[[gnu::noinline]] uint8_t* RunCallAfterPush(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    VMOp* call = op + 2;
+    return call->handler(call, sp - vm::VALUE_SIZE, frame);
+}
+
+} // namespace
+
+// DoCallScriptExecute after the push of a constant, whose number it takes
+// as argument 0 and compares with the call's site by its bits, with no
+// test of a kind. The number is written where the push puts it: every way
+// on from here reads it there (a plain entry's marker covers it). The
+// site's memory is the call's own, shared with a branch that lands on the
+// call. Any other call runs the call's handler, with the stack and the next
+// instruction that the loop gives it after the push and the conversion.
+uint8_t* VM_CallScriptExecuteOfConstant(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    VMOp* call = op + 2;
+    const double id = static_cast<int32_t>(op->extra[0]);
+    uint8_t* top = sp - vm::VALUE_SIZE;
+    VM_StoreReal(top, id);
+    frame->pc = call + 1;
+    if (__builtin_expect(!VM_ScriptExecuteRunsRememberedNumber(call, top, std::bit_cast<uint64_t>(id), frame) ||
+                             !HasRoomWithinLimit(sp, frame),
+                         0)) {
+        return RunCallAfterPush(op, sp, frame);
+    }
+    auto* code = reinterpret_cast<CCode*>(call->cache.key);
+    if ((code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0) {
+        return EnterByBuiltinWithLocalsUnused(call, top, frame);
+    }
+    return EnterByBuiltinTaken(call, top, frame, nullptr, 0);
 }
 
 namespace {

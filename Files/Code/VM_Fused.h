@@ -26,10 +26,18 @@ struct VMFusedSequence {
 // The sequence that starts at `instruction` (`wordsLeft` code words from
 // there to the end of the code).
 VMFusedSequence VM_FusedMatch(const uint32_t* instruction, int64_t wordsLeft);
-// Whether a sequence may run the sequence after it itself (a branch ends
-// every chain).
+// Whether a sequence may run the sequence after it itself (a branch, and
+// a call, end every chain).
 bool VM_FusedMayChain(const VMFusedSequence& sequence);
 // The handler of a sequence, chaining or not; null when it has none.
 VMHandler VM_FusedSelect(const VMFusedSequence& sequence, bool chain);
 // Longest chain of sequences that one fused handler runs.
 inline constexpr int32_t VM_FUSED_CHAIN_LIMIT = 8;
+
+// push.i of a number beyond the short form, conv.i.v and a call of
+// script_execute with it as argument 0 (script_execute(some_script, ...)):
+// the script the call's site remembers entered with argument 0 known, when
+// the constant names it; otherwise the value is pushed and the call's own
+// handler runs, as after the two instructions one by one
+// (VM_Call.cpp). It ends every chain, as the call does.
+uint8_t* VM_CallScriptExecuteOfConstant(VMOp* op, uint8_t* sp, VMExecFrame* frame);

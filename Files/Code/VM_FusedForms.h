@@ -66,6 +66,9 @@ enum class Sink : uint8_t {
     PopGlobal,    // pop.v.v global
     PopSelf,      // pop.v.v self, of a variable no built-in has
     PopOther,     // pop.v.v other, of a variable no built-in has
+    // call.i script_execute with at least one argument: the value pushed
+    // just before is its argument 0 (a script's id), and the call is made
+    CallScriptExecute,
 };
 
 constexpr bool IsElement(Sink k) {
@@ -114,7 +117,8 @@ constexpr int WordsOf(Sink k) {
     case Sink::PopLocal:
     case Sink::PopGlobal:
     case Sink::PopSelf:
-    case Sink::PopOther: return 2;
+    case Sink::PopOther:
+    case Sink::CallScriptExecute: return 2;
     case Sink::PopMember: return 4;
     case Sink::PopElement:
     case Sink::PopElementScoped: return 5;

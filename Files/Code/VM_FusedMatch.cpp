@@ -7,7 +7,9 @@
 
 #include <initializer_list>
 
+#include "Files/Code/VM_Call.h"
 #include "Files/Code/VM_FusedForms.h"
+#include "Files/Code/VM_Handlers.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 
 using vmfused::Op;
@@ -75,6 +77,13 @@ bool IsMemberOfLocal(Code c) { return IsLocalPush(c) && IsScopedPush(c.After(2),
 // conv.i.v, which makes the int32 on the stack a value.
 bool IsConvToValue(Code c) {
     return c.Has(1) && vm::OpcodeOf(c.ip[0]) == vm::OP_CONV && vm::IsConvInt32ToValueWord(c.ip[0]);
+}
+
+// A call with at least one argument that the prepared code gives
+// script_execute's own handler (call.i of its built-in id).
+bool IsScriptExecuteCall(Code c) {
+    return c.Has(2) && vm::InstructionLength(c.ip[0]) == 8 && vm::CallArgCountOf(c.ip[0]) >= 1 &&
+           VM_ChooseHandler(c.ip, false) == DoCallScriptExecute;
 }
 
 // conv.d.v, which makes the double on the stack a value (bits 8-11 clear,
@@ -375,9 +384,11 @@ VMFusedSequence VM_FusedMatch(const uint32_t* instruction, int64_t wordsLeft) {
         return Move(Src::ConstDValue, Sink::Push, false);
     }
     // A number beyond the short form made a value at once (a script's id
-    // handed to script_execute, a large count or colour passed), likewise.
+    // handed to script_execute, a large count or colour passed), likewise;
+    // as script_execute's argument 0, with the call.
     if (first == Src::ConstI && IsConvToValue(c.After(vmfused::WordsOf(Src::ConstI)))) {
-        return Move(Src::ConstIValue, Sink::Push, false);
+        bool called = IsScriptExecuteCall(c.After(vmfused::WordsOf(Src::ConstIValue)));
+        return Move(Src::ConstIValue, called ? Sink::CallScriptExecute : Sink::Push, false);
     }
     return m;
 }
@@ -385,12 +396,13 @@ VMFusedSequence VM_FusedMatch(const uint32_t* instruction, int64_t wordsLeft) {
 bool VM_FusedMayChain(const VMFusedSequence& sequence) {
     Sink sink = static_cast<Sink>(sequence.sink);
     return sequence.instructions > 0 && sink != Sink::BranchTrue && sink != Sink::BranchFalse &&
-           sink != Sink::StepBranchTrue && sink != Sink::StepBranchFalse;
+           sink != Sink::StepBranchTrue && sink != Sink::StepBranchFalse && sink != Sink::CallScriptExecute;
 }
 
 VMHandler VM_FusedSelect(const VMFusedSequence& sequence, bool chain) {
     if (sequence.instructions == 0 || (sequence.onlyInChains && !chain)) return nullptr;
     Sink sink = static_cast<Sink>(sequence.sink);
+    if (sink == Sink::CallScriptExecute) return VM_CallScriptExecuteOfConstant;
     if (sequence.nested) {
         return vmfused::SelectNested(static_cast<Src>(sequence.a), static_cast<Src>(sequence.b),
                                      static_cast<Src>(sequence.c), sink, chain);

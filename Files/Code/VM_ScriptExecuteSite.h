@@ -45,20 +45,32 @@ inline int32_t VM_ScriptExecuteRememberedId(const VMOp* op) {
     return !SuppressErrors && !VM_EntryWouldBeRefusedInPlace(frame);
 }
 
+// Whether the site's memory holds and the call's items lie on the stack. A
+// site remembers only a call with argument 0, whose count is the op's: at
+// most 65,535, its bytes worked out unsigned, with no widening of a sign.
+[[gnu::always_inline]] inline bool VM_ScriptExecuteSiteHolds(const VMOp* op, const uint8_t* sp,
+                                                             const VMExecFrame* frame) {
+    auto argc = static_cast<uint32_t>(vm::CallArgCountOf(op->word));
+    return op->cache.id == VM_ScriptExecuteStamp() &&
+           sp + argc * uint32_t{vm::VALUE_SIZE} <= reinterpret_cast<const uint8_t*>(frame->marker);
+}
+
 // The common call's test: the site's memory holds, the call's items lie on
 // the stack, argument 0 is the number naming the remembered script (one
-// compare of its bits) and the script may run in the frame. A site
-// remembers only a call with argument 0, whose count is the op's: at most
-// 65,535, its bytes worked out unsigned, with no widening of a sign.
+// compare of its bits) and the script may run in the frame.
 [[gnu::always_inline]] inline bool VM_ScriptExecuteRunsRemembered(const VMOp* op, const uint8_t* sp,
                                                                   const VMExecFrame* frame) {
-    auto argc = static_cast<uint32_t>(vm::CallArgCountOf(op->word));
-    if (op->cache.id != VM_ScriptExecuteStamp() ||
-        sp + argc * uint32_t{vm::VALUE_SIZE} > reinterpret_cast<const uint8_t*>(frame->marker)) {
-        return false;
-    }
+    if (!VM_ScriptExecuteSiteHolds(op, sp, frame)) return false;
     RValue first = VM_LoadValue(sp);
     return RValue_Kind(&first) == KIND_NUMBER &&
            std::bit_cast<uint64_t>(first.real) == VM_ScriptExecuteRememberedBits(op) &&
+           VM_ScriptExecuteMayRunInFrame(frame);
+}
+
+// The same test for a call whose argument 0 is known to be a number, with
+// the bits `bits`: the site's own constant, pushed with it.
+[[gnu::always_inline]] inline bool VM_ScriptExecuteRunsRememberedNumber(const VMOp* op, const uint8_t* sp, uint64_t bits,
+                                                                        const VMExecFrame* frame) {
+    return VM_ScriptExecuteSiteHolds(op, sp, frame) && bits == VM_ScriptExecuteRememberedBits(op) &&
            VM_ScriptExecuteMayRunInFrame(frame);
 }

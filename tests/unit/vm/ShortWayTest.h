@@ -40,6 +40,7 @@ protected:
     std::string RunGame(const std::string& game, bool plain, IsCaseKind isCaseKind,
                         std::span<const char* const> tried) {
         if (!Load(game)) return "(load failed) " + output;
+        Loaded();
         output.clear();
         specialised = 0;
         for (const char* name : tried) {
@@ -80,6 +81,9 @@ protected:
 
     // The game of a case's body, run by RunGame.
     virtual std::string RunCase(const std::string& body, bool plain) = 0;
+    // Runs once the game is loaded, before its code is prepared: what the
+    // code units get that the game's text cannot give them.
+    virtual void Loaded() {}
 
     // Runs every case ({what, body}) both ways: each must take a short way
     // and end as the general handlers end it.

@@ -6,6 +6,8 @@
 // end alike too. Where the language gives the end, it is checked as well.
 #include <string>
 
+#include "Files/Code/Code_Unit.h"
+#include "Files/Code/VM_Fused.h"
 #include "Files/Option/Options.h"
 #include "Platform/NativeStack.h"
 #include "tests/unit/vm/ShortWayTest.h"
@@ -378,6 +380,146 @@ TEST_F(ScriptExecuteSite, TheThirdCallSeesWhatChangedAfterTheSecond) {
          Number(0) + "    pop.v.v self.n\n" + addBothAsNumber + "    pop.v.v local.f\n" +
              ExecuteThrice(local, 2, AfterTheSecondCall(ReferenceTo("arg_count") + "    pop.v.v local.f\n")),
          ShownNumber(1 + 3 + 202)},
+    };
+    ExpectSameAndWorkedEnds(cases);
+}
+
+// weighK(a0, ..., aK-1) for K from 0 to 4: 7 + argument_count * 100000 +
+// the sum of argument m * 10^m.
+std::string Weigh(int count) {
+    std::string script = "[script weigh" + std::to_string(count) + " args=" + std::to_string(count) +
+                         "]\n    push.v builtin.argument_count\n    push.i 100000\n    mul.i.v\n"
+                         "    push.i.e 7\n    add.i.v\n";
+    for (int m = 0, scale = 1; m < count; ++m, scale *= 10) {
+        script += "    push.v arg.argument" + std::to_string(m) + "\n    push.i " + std::to_string(scale) +
+                  "\n    mul.i.v\n    add.v.v\n";
+    }
+    return script + "    ret.v\n";
+}
+
+// The callees of the calls with a constant script id, beside kScripts:
+// second(a, b): b. with_statics(a): a + 1, given statics once loaded.
+// countdown(k): k + script_execute(countdown, k - 1) while k > 0, else 0,
+// through a local of its own.
+const std::string kConstantCallees = Weigh(0) + Weigh(1) + Weigh(2) + Weigh(3) + Weigh(4) + R"(
+[script second args=2]
+    push.v arg.argument1
+    ret.v
+
+[script with_statics args=1]
+    push.v arg.argument0
+    push.i.e 1
+    add.i.v
+    ret.v
+
+[script countdown args=1 locals=1]
+    push.v arg.argument0
+    pop.v.v local.k
+    push.l.v local.k
+    push.i.e 0
+    set.i.v gt
+    bt more
+    push.i.e 0
+    conv.i.v
+    ret.v
+more:
+    push.l.v local.k
+    push.i.e 1
+    sub.i.v
+    push.i fn:countdown
+    conv.i.v
+    call.i script_execute 2
+    push.l.v local.k
+    add.v.v
+    ret.v
+)";
+
+// script_execute(script, i, 2, 3, ...) with `count` arguments after the
+// script's id, pushed as a constant just before the call, three times: the
+// results summed into local.s, each call followed by `between`; then local.s.
+std::string ExecuteConstantThrice(const std::string& script, int count, const std::string& between = "") {
+    std::string pushes;
+    for (int m = count - 1; m >= 1; --m) pushes += Number(m + 1);
+    if (count >= 1) pushes += "    push.l.v local.i\n";
+    return "    push.i.e 0\n    pop.v.i local.s\n" +
+           ThreeRounds("    push.l.v local.s\n" + pushes + "    push.i fn:" + script + "\n    conv.i.v\n" +
+                           "    call.i script_execute " + std::to_string(count + 1) + "\n    add.v.v\n    pop.v.v local.s\n",
+                       between) +
+           "    push.l.v local.s\n";
+}
+
+// The push of the script's id, its conversion and the call run as one
+// instruction; their general handlers run them one by one, in `run` and in
+// countdown, which calls itself so.
+class ConstantScriptExecute : public ScriptExecuteSite {
+protected:
+    std::string RunCase(const std::string& body, bool plain) override {
+        builtins = {{"calls_traced", TraceCallsFromNowOn}};
+        const char* const tried[] = {"run", "countdown"};
+        std::string end =
+            RunGame(std::string(kScripts) + kConstantCallees + "[script run locals=8]\n" + body + "\n    ret.v\n", plain,
+                    IsCallOfConstant, std::span<const char* const>(tried));
+        Options_SetScriptCallTrace(false);
+        return end;
+    }
+
+    void Loaded() override {
+        Script_Get(Script_FindIdByName("with_statics") - 100000)->GetCode()->codeFlags |= CODEFLAG_STATICS;
+        s_countdown = Script_Get(Script_FindIdByName("countdown") - 100000)->GetCode()->codeBuffer;
+    }
+
+    // The joined instruction in `run` (countdown always has its own).
+    static bool IsCallOfConstant(const VMBuffer* buffer, int32_t number) {
+        return buffer != s_countdown && buffer->ops[number].handler == VM_CallScriptExecuteOfConstant;
+    }
+    static inline const VMBuffer* s_countdown = nullptr;
+};
+
+TEST_F(ConstantScriptExecute, RunsAsThePushAndTheCallOneByOne) {
+    (void)NativeStack_Short(0);
+    // Per call: 7 + argument_count * 100000 + i + the sum of (m + 1) * 10^m
+    // for the arguments m from 1 on; i is 0, 1 and 2.
+    const CaseWithEnd cases[] = {
+        {"no argument after the id", ExecuteConstantThrice("weigh0", 0), ShownNumber(3 * 7)},
+        {"one", ExecuteConstantThrice("weigh1", 1), ShownNumber(3 * (7 + 100000) + 0 + 1 + 2)},
+        {"two", ExecuteConstantThrice("weigh2", 2), ShownNumber(3 * (7 + 200000 + 2 * 10) + 0 + 1 + 2)},
+        {"three", ExecuteConstantThrice("weigh3", 3), ShownNumber(3 * (7 + 300000 + 2 * 10 + 3 * 100) + 0 + 1 + 2)},
+        {"four", ExecuteConstantThrice("weigh4", 4),
+         ShownNumber(3 * (7 + 400000 + 2 * 10 + 3 * 100 + 4 * 1000) + 0 + 1 + 2)},
+        {"a struct and a text as the arguments: the text back",
+         "    call.i @@NewObject@@ 0\n    pop.v.v local.o\n" +
+             ThreeRounds(Text("ab") + "    push.l.v local.o\n    push.i fn:second\n    conv.i.v\n"
+                                      "    call.i script_execute 3\n    pop.v.v local.s\n",
+                         "") +
+             "    push.l.v local.s\n",
+         "ab\n"},
+        // Rounds 2 and 3 branch to the call with arg_count's id pushed
+        // instead, which the site then remembers; round 4 comes through
+        // add_both's push again. add_both adds i + 1 to self.n: 1, 3, then
+        // 202 and 203 from arg_count, then 3 + 5.
+        {"a branch that lands on the call with another script's id",
+         Number(0) + "    pop.v.v self.n\n    push.i.e 0\n    pop.v.i local.s\n    push.i.e 0\n    pop.v.i local.i\n"
+                     "again:\n    push.l.v local.s\n" +
+             Number(1) +
+             "    push.l.v local.i\n"
+             "    push.l.v local.i\n    push.i.e 1\n    set.i.v gt\n    bf own\n"
+             "    push.l.v local.i\n    push.i.e 4\n    set.i.v lt\n    bf own\n"
+             "    push.i fn:arg_count\n    conv.i.v\n    b call\n"
+             "own:\n    push.i fn:add_both\n    conv.i.v\n"
+             "call:\n    call.i script_execute 3\n    add.v.v\n    pop.v.v local.s\n"
+             "    push.l.v local.i\n    push.i.e 1\n    add.i.v\n    pop.v.v local.i\n"
+             "    push.l.v local.i\n    push.i.e 5\n    set.i.v lt\n    bt again\n    push.l.v local.s\n",
+         ShownNumber(1 + 3 + 202 + 203 + 8)},
+        {"a script with statics, which the built-in runs: (0 + 1) + (1 + 1) + (2 + 1)",
+         ExecuteConstantThrice("with_statics", 1), ShownNumber(1 + 2 + 3)},
+        {"calls traced after the second call: the third call's entry printed",
+         ExecuteConstantThrice("weigh3", 3, AfterTheSecondCall("    call.i calls_traced 0\n    popz.v\n")),
+         ShownNumber(3 * (7 + 300000 + 2 * 10 + 3 * 100) + 0 + 1 + 2) + "script = qxn_Script_weigh3\n"},
+        // Each activation of countdown holds its local while the next runs.
+        {"a script that calls itself so: (0) + (1 + 0) + (2 + 1 + 0)", ExecuteConstantThrice("countdown", 1),
+         ShownNumber(0 + 1 + 3)},
+        {"an id in the scripts' range that names no script", ExecuteThrice("    push.i 123456\n    conv.i.v\n"), ""},
+        {"a negative id", ExecuteThrice("    push.i -70000\n    conv.i.v\n"), ""},
     };
     ExpectSameAndWorkedEnds(cases);
 }
