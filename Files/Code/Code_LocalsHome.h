@@ -46,6 +46,14 @@ void Locals_GiveBackSlow(CCode* code, ZZObjectBase* locals);
 // but no shape listed) when there is no room for them.
 bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
 
+// The home's object, which lives as long as the home: never null, so that
+// a caller's test of what it took for null is left out.
+[[gnu::always_inline]] inline ZZObjectBase* Locals_HomeObject(const LocalsHome* home) {
+    ZZObjectBase* object = home->object;
+    if (object == nullptr) __builtin_unreachable();
+    return object;
+}
+
 [[gnu::always_inline]] inline void Locals_Unset(RValue* value) {
     value->v64 = 0;
     value->flags = 0;
@@ -58,14 +66,22 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
     return map->HasShape(home->shape) || Locals_ListCells(home, map);
 }
 
-// Unsets the listed cells while they own nothing; false at the first that
-// may own something (the cells before it are unset already).
+// Unsets the listed cells while they own nothing; false when one may own
+// something (cells before it may be unset already). Two cells a round, both
+// tested before either is unset: half the rounds to count.
 [[gnu::always_inline]] inline bool Locals_UnsetListedCells(LocalsHome* home) {
-    RValue* const* cells = home->cells;
-    for (int32_t i = 0, count = home->cellCount; i < count; ++i) {
-        RValue* cell = cells[i];
-        if (RValue_KindMayOwn(cell->kind)) return false;
-        Locals_Unset(cell);
+    RValue* const* cell = home->cells;
+    RValue* const* const end = cell + home->cellCount;
+    for (; end - cell >= 2; cell += 2) {
+        RValue* first = cell[0];
+        RValue* second = cell[1];
+        if (RValue_KindMayOwn(first->kind) || RValue_KindMayOwn(second->kind)) return false;
+        Locals_Unset(first);
+        Locals_Unset(second);
+    }
+    if (cell != end) {
+        if (RValue_KindMayOwn((*cell)->kind)) return false;
+        Locals_Unset(*cell);
     }
     return true;
 }
@@ -134,7 +150,7 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
     if (home == nullptr || home->depth != 0) return nullptr;
     home->depth = 1;
     *serial = home->serial;
-    return home->object;
+    return Locals_HomeObject(home);
 }
 
 // As Locals_TakeInPlace for a new activation of the unit whose running
@@ -160,7 +176,7 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
     if (home->depth != 0 && !Locals_SaveValuesInPlace(home, home->object->members)) return nullptr;
     ++home->depth;
     *serial = home->serial;
-    return home->object;
+    return Locals_HomeObject(home);
 }
 
 // The locals object of a new activation of a unit (null when it declares
