@@ -343,6 +343,16 @@ namespace {
     }
     return true;
 }
+// ArgumentsOwnNothing for at most three arguments, reached by a jump on
+// their count: one test each, and no test of the count between them.
+[[gnu::always_inline]] inline bool FewArgumentsOwnNothing(const RValue* args, int32_t count) {
+    switch (count) {
+    case 3: if (RValue_KindMayOwn(args[2].kind)) return false; [[fallthrough]];
+    case 2: if (RValue_KindMayOwn(args[1].kind)) return false; [[fallthrough]];
+    case 1: return !RValue_KindMayOwn(args[0].kind);
+    default: return true;
+    }
+}
 [[gnu::always_inline]] inline bool IsPlainReturn(const VMExecFrame* frame, const VMFrameMarker* marker) {
     return IsPlainMarker(marker) && ArgumentsOwnNothing(frame);
 }
@@ -541,10 +551,7 @@ template <bool runNext, bool valueType = false>
         const RValue* args = frame->args;
         const int32_t count = frame->argCount;
         if (__builtin_expect(count > 3, 0)) return ReturnOfManyArguments<runNext>(sp, frame);
-        if (__builtin_expect((count < 1 || !RValue_KindMayOwn(args[0].kind)) &&
-                                 (count < 2 || !RValue_KindMayOwn(args[1].kind)) &&
-                                 (count < 3 || !RValue_KindMayOwn(args[2].kind)),
-                             1)) {
+        if (__builtin_expect(FewArgumentsOwnNothing(args, count), 1)) {
             if (__builtin_expect(frame->locals == nullptr, 1)) return ReturnToCallerInPlace<runNext>(sp, frame);
             return ReturnGivingBackLocals<runNext>(sp, frame);
         }
