@@ -114,8 +114,14 @@ template <typename T>
            marker->caller.marker == nullptr && marker->tryRecords == nullptr;
 }
 
+// Whether the running activation took the locals object it runs with (which
+// it gives back), rather than running with none or with one it was handed.
+[[gnu::always_inline]] inline bool TookLocals(const VMExecFrame* frame) {
+    return frame->locals != nullptr && frame->localsSupplied == 0;
+}
+
 void FreeOwnedLocals(VMExecFrame* frame) {
-    if (frame->locals != nullptr && frame->localsSupplied == 0) Locals_GiveBack(frame->code, frame->locals);
+    if (TookLocals(frame)) Locals_GiveBack(frame->code, frame->locals);
     frame->locals = nullptr;
 }
 
@@ -376,7 +382,7 @@ uint8_t* LeaveCall(VMExecFrame* frame) {
     if (__builtin_expect(marker->savedPrototype != nullptr, 0)) VMCallLeaveMarked(frame, marker);
     RValue* calleeArgs = frame->args;
     int32_t calleeArgCount = frame->argCount;
-    if (frame->locals != nullptr && frame->localsSupplied == 0) Locals_GiveBack(frame->code, frame->locals);
+    if (TookLocals(frame)) Locals_GiveBack(frame->code, frame->locals);
     if (__builtin_expect(marker->tryRecords != nullptr, 0)) VMTry_FreeRecords(marker);
     uint8_t* end = RestoreCaller(frame, marker);
     ReleaseArguments(calleeArgs, calleeArgCount);
@@ -498,7 +504,6 @@ template <bool runNext>
 // return without locals keeps no registers for giving them back.
 template <bool runNext>
 [[gnu::noinline]] uint8_t* ReturnGivingBackLocals(uint8_t* sp, VMExecFrame* frame) {
-    if (frame->localsSupplied != 0) return ReturnToCallerInPlace<runNext>(sp, frame);
     const LocalsReturn step = Locals_GiveBackStep(frame->code, frame->locals);
     if (__builtin_expect(step == LocalsReturn::Done, 1)) return ReturnToCallerInPlace<runNext>(sp, frame);
     if (step == LocalsReturn::Outer) return ReturnToOuterActivation<runNext>(frame, frame->code->localsHome);
@@ -515,7 +520,7 @@ template <bool runNext>
     marker->savedPrototype = nullptr;
     if (type == vm::TYPE_VARIABLE && sp + sizeof(RValue) == reinterpret_cast<uint8_t*>(marker) &&
         IsPlainReturn(frame, marker)) {
-        if (frame->locals == nullptr) return ReturnToCallerInPlace<runNext>(sp, frame);
+        if (!TookLocals(frame)) return ReturnToCallerInPlace<runNext>(sp, frame);
         return ReturnGivingBackLocals<runNext>(sp, frame);
     }
     return ReturnGeneral(type, sp, frame);
@@ -527,7 +532,7 @@ template <bool runNext>
 template <bool runNext>
 [[gnu::noinline]] uint8_t* ReturnOfManyArguments(uint8_t* sp, VMExecFrame* frame) {
     if (!ArgumentsOwnNothing(frame)) return ReturnGeneral(vm::TYPE_VARIABLE, sp, frame);
-    if (frame->locals == nullptr) return ReturnToCallerInPlace<runNext>(sp, frame);
+    if (!TookLocals(frame)) return ReturnToCallerInPlace<runNext>(sp, frame);
     return ReturnGivingBackLocals<runNext>(sp, frame);
 }
 
@@ -552,7 +557,7 @@ template <bool runNext, bool valueType = false>
         const int32_t count = frame->argCount;
         if (__builtin_expect(count > 3, 0)) return ReturnOfManyArguments<runNext>(sp, frame);
         if (__builtin_expect(FewArgumentsOwnNothing(args, count), 1)) {
-            if (__builtin_expect(frame->locals == nullptr, 1)) return ReturnToCallerInPlace<runNext>(sp, frame);
+            if (__builtin_expect(!TookLocals(frame), 1)) return ReturnToCallerInPlace<runNext>(sp, frame);
             return ReturnGivingBackLocals<runNext>(sp, frame);
         }
         return ReturnGeneral(type, sp, frame);
