@@ -133,8 +133,9 @@ static_assert(offsetof(VMExecFrame, nativeDepth) < 128, "a call's fields within 
 // before, until those stores reach the cache instead of taking their values
 // on the way: the loop stores `pc` alone before every instruction, and a
 // call stores the frame's fields one by one. So the frame's fields are read
-// one at a time (VM_Opaque keeps each load its own, where the compiler would
-// merge neighbours), except self and other, which no call's entry writes;
+// one at a time (VM_LoadPairJoined, and VM_Opaque for a field alone, keep
+// each load its own, where the compiler would merge neighbours), except
+// self and other, which no call's entry writes;
 // the marker is written and read in pairs of fields, which its return then
 // finds stored as it reads them, and puts back into the frame in pairs,
 // which later single reads take their values from.
@@ -163,10 +164,14 @@ template <typename T>
 [[gnu::always_inline]] inline __m128i VM_LoadPair(const void* first) {
     return _mm_loadu_si128(static_cast<const __m128i*>(first));
 }
+// An 8-byte word of any field (the pairs' loads read pointers, counts and
+// serials alike, and must stay ordered with the fields' own stores).
+typedef uint64_t VMAnyWord __attribute__((__may_alias__));
 [[gnu::always_inline]] inline __m128i VM_LoadPairJoined(const void* first) {
-    const auto* low = static_cast<const unsigned char*>(first);
-    __m128d pair = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(low)));
-    return _mm_castpd_si128(_mm_loadh_pd(pair, reinterpret_cast<const double*>(low + 8)));
+    const auto* words = static_cast<const VMAnyWord*>(first);
+    __m128i pair;
+    asm("movq %1, %0\n\tmovhps %2, %0" : "=x"(pair) : "m"(words[0]), "m"(words[1]));
+    return pair;
 }
 [[gnu::always_inline]] inline void VM_StorePair(void* first, __m128i pair) {
     _mm_storeu_si128(static_cast<__m128i*>(first), pair);
