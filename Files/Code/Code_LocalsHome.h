@@ -3,7 +3,10 @@
 // Code_LocalsHome.cpp). Taking it and giving it back are inline on their
 // common path, a call and return with no recursion running, so that the
 // call and return handlers call nothing there.
+#include <cstddef>
 #include <cstdint>
+
+#include <emmintrin.h>
 
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/RValue.h"
@@ -54,10 +57,41 @@ void Locals_GiveBackSlow(CCode* code, ZZObjectBase* locals);
 // but no shape listed) when there is no room for them.
 bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
 
+// The home's object, which lives as long as the home: never null, so that
+// a caller's test of what it took for null is left out.
+[[gnu::always_inline]] inline ZZObjectBase* Locals_HomeObject(const LocalsHome* home) {
+    ZZObjectBase* object = home->object;
+    if (object == nullptr) __builtin_unreachable();
+    return object;
+}
+
 [[gnu::always_inline]] inline void Locals_Unset(RValue* value) {
     value->v64 = 0;
     value->flags = 0;
     value->kind = KIND_UNSET;
+}
+
+// Unsets a cell that owns nothing, in one store of the whole value
+// (`unset`, Locals_UnsetWord's); false (the cell as it was) when it may own
+// something, as RValue_KindMayOwn tells by the kinds of `mayOwn`
+// (KIND_MAY_OWN_MASK, from Locals_MayOwnKinds). Both are handed in from registers kept for a walk
+// of many cells, where the compiler would make them again for each.
+[[gnu::always_inline]] inline bool Locals_UnsetPlainCell(RValue* cell, __m128i unset, uint32_t mayOwn) {
+    if (((1u << (cell->kind & 0x1Fu)) & mayOwn) != 0) return false;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cell), unset);
+    return true;
+}
+[[gnu::always_inline]] inline __m128i Locals_UnsetWord() {
+    static_assert(sizeof(RValue) == 16 && offsetof(RValue, flags) == 8 && offsetof(RValue, kind) == 12,
+                  "an unset value is one 16-byte word");
+    __m128i word = _mm_set_epi64x(static_cast<long long>(uint64_t{KIND_UNSET} << 32), 0);
+    asm("" : "+x"(word));
+    return word;
+}
+[[gnu::always_inline]] inline uint32_t Locals_MayOwnKinds() {
+    uint32_t kinds = KIND_MAY_OWN_MASK;
+    asm("" : "+r"(kinds));
+    return kinds;
 }
 
 // Whether the cell list is right for the object's members (listed again
@@ -66,16 +100,25 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
     return map->HasShape(home->shape) || Locals_ListCells(home, map);
 }
 
-// Unsets the listed cells while they own nothing; false at the first that
-// may own something (the cells before it are unset already).
+// Unsets the listed cells while they own nothing; false when one may own
+// something (cells listed after it may be unset already). The last four
+// are reached by a jump on their count, one test and store each, rather
+// than rounds of a loop: most units list no more.
 [[gnu::always_inline]] inline bool Locals_UnsetListedCells(LocalsHome* home) {
     RValue* const* cells = home->cells;
-    for (int32_t i = 0, count = home->cellCount; i < count; ++i) {
-        RValue* cell = cells[i];
-        if (RValue_KindMayOwn(cell->kind)) return false;
-        Locals_Unset(cell);
+    int32_t count = home->cellCount;
+    const __m128i unset = Locals_UnsetWord();
+    const uint32_t mayOwn = Locals_MayOwnKinds();
+    for (; count > 4; --count) {
+        if (!Locals_UnsetPlainCell(cells[count - 1], unset, mayOwn)) return false;
     }
-    return true;
+    switch (count) {
+    case 4: if (!Locals_UnsetPlainCell(cells[3], unset, mayOwn)) return false; [[fallthrough]];
+    case 3: if (!Locals_UnsetPlainCell(cells[2], unset, mayOwn)) return false; [[fallthrough]];
+    case 2: if (!Locals_UnsetPlainCell(cells[1], unset, mayOwn)) return false; [[fallthrough]];
+    case 1: return Locals_UnsetPlainCell(cells[0], unset, mayOwn);
+    default: return true;
+    }
 }
 
 // Unsets the members that own nothing; false when some member may own
@@ -144,7 +187,7 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
     if (home == nullptr || home->depth != 0) return nullptr;
     home->depth = 1;
     *serial = home->serial;
-    return home->object;
+    return Locals_HomeObject(home);
 }
 
 // As Locals_TakeInPlace for a new activation of the unit whose running
@@ -170,7 +213,7 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
     if (home->depth != 0 && !Locals_SaveValuesInPlace(home, home->object->members)) return nullptr;
     ++home->depth;
     *serial = home->serial;
-    return home->object;
+    return Locals_HomeObject(home);
 }
 
 // The locals object of a new activation of a unit (null when it declares

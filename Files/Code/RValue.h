@@ -72,9 +72,8 @@ inline uint32_t RValue_Kind(const RValue* v) { return v->kind & KIND_MASK; }
 inline bool RValue_KindNeedsWork(uint32_t kindWord) { return ((1u << (kindWord & 0x1Fu)) & KIND_WORK_MASK) != 0; }
 // Whether a value of the kind word may hold something to release: a counted
 // or collected payload, or a pointer (which may own its object); one test.
-inline bool RValue_KindMayOwn(uint32_t kindWord) {
-    return ((1u << (kindWord & 0x1Fu)) & (KIND_WORK_MASK | (1u << KIND_PTR))) != 0;
-}
+constexpr uint32_t KIND_MAY_OWN_MASK = KIND_WORK_MASK | (1u << KIND_PTR);
+inline bool RValue_KindMayOwn(uint32_t kindWord) { return ((1u << (kindWord & 0x1Fu)) & KIND_MAY_OWN_MASK) != 0; }
 
 // Initialisers: they overwrite the value without releasing what it held.
 inline void RValue_InitUndefined(RValue* v) { v->v64 = 0; v->flags = 0; v->kind = KIND_UNDEFINED; }

@@ -1046,12 +1046,16 @@ namespace {
 // over: fewer values to move into place and keep across the taking. Only
 // the common call comes here and to the entries below, once its room test
 // has passed, and taking locals in place calls nothing that could move the
-// stack limit.
+// stack limit. The callee's first instruction is left to RunCalleeAt, so
+// that the frame's next is written once.
 [[gnu::always_inline]] inline uint8_t* EnterTaken(VMOp* op, uint8_t* sp, VMExecFrame* frame, ZZObjectBase* locals,
                                                   uint64_t serial) {
-    return RunCalleeStartWithinLimit(frame, EnterPlainInSelf(reinterpret_cast<CCode*>(op->cache.key), op->target,
-                                                             vm::CallArgCountOf(op->word), reinterpret_cast<RValue*>(sp),
-                                                             frame, locals, serial));
+    const int32_t number = op->target;
+    return RunCalleeAt(frame,
+                       EnterPlainInSelf<false, false, true>(reinterpret_cast<CCode*>(op->cache.key), number,
+                                                            vm::CallArgCountOf(op->word), reinterpret_cast<RValue*>(sp),
+                                                            frame, locals, serial),
+                       number);
 }
 
 // The common call of a unit that declares locals, which it takes in place

@@ -114,10 +114,14 @@ template <typename T>
            marker->caller.marker == nullptr && marker->tryRecords == nullptr;
 }
 
+// Whether the running activation took the locals object it runs with (which
+// it gives back), rather than running with none or with one it was handed.
+[[gnu::always_inline]] inline bool TookLocals(const VMExecFrame* frame) {
+    return frame->locals != nullptr && frame->localsSupplied != VM_LOCALS_SUPPLIED;
+}
+
 void FreeOwnedLocals(VMExecFrame* frame) {
-    if (frame->locals != nullptr && frame->localsSupplied != VM_LOCALS_SUPPLIED) {
-        Locals_GiveBack(frame->code, frame->locals);
-    }
+    if (TookLocals(frame)) Locals_GiveBack(frame->code, frame->locals);
     frame->locals = nullptr;
 }
 
@@ -345,6 +349,16 @@ namespace {
     }
     return true;
 }
+// ArgumentsOwnNothing for at most three arguments, reached by a jump on
+// their count: one test each, and no test of the count between them.
+[[gnu::always_inline]] inline bool FewArgumentsOwnNothing(const RValue* args, int32_t count) {
+    switch (count) {
+    case 3: if (RValue_KindMayOwn(args[2].kind)) return false; [[fallthrough]];
+    case 2: if (RValue_KindMayOwn(args[1].kind)) return false; [[fallthrough]];
+    case 1: return !RValue_KindMayOwn(args[0].kind);
+    default: return true;
+    }
+}
 [[gnu::always_inline]] inline bool IsPlainReturn(const VMExecFrame* frame, const VMFrameMarker* marker) {
     return IsPlainMarker(marker) && ArgumentsOwnNothing(frame);
 }
@@ -368,9 +382,7 @@ uint8_t* LeaveCall(VMExecFrame* frame) {
     if (__builtin_expect(marker->savedPrototype != nullptr, 0)) VMCallLeaveMarked(frame, marker);
     RValue* calleeArgs = frame->args;
     int32_t calleeArgCount = frame->argCount;
-    if (frame->locals != nullptr && frame->localsSupplied != VM_LOCALS_SUPPLIED) {
-        Locals_GiveBack(frame->code, frame->locals);
-    }
+    if (TookLocals(frame)) Locals_GiveBack(frame->code, frame->locals);
     if (__builtin_expect(marker->tryRecords != nullptr, 0)) VMTry_FreeRecords(marker);
     uint8_t* end = RestoreCaller(frame, marker);
     ReleaseArguments(calleeArgs, calleeArgCount);
@@ -495,12 +507,10 @@ template <bool runNext>
     RValue* calleeArgs = frame->args;
     int32_t calleeArgCount = frame->argCount;
     const VMCallerState* caller = &marker->caller;
-    frame->self = VM_Opaque(caller->self);
-    frame->other = VM_Opaque(caller->other);
-    frame->pc = VM_Opaque(caller->pc);
-    VM_StoreCounts(frame, VM_Opaque(VM_LoadCounts(caller)));
-    frame->args = VM_Opaque(caller->args);
-    frame->marker = VM_Opaque(caller->marker);
+    VM_StorePair(&frame->self, VM_LoadPair(&caller->self));
+    VM_StorePair(&frame->localsSerial, VM_LoadPair(&caller->localsSerial));
+    VM_StorePair(&frame->argCount, VM_LoadPair(&caller->argCount));
+    frame->marker = caller->marker;
     CurrentArrayOwner = reinterpret_cast<int64_t>(frame->self);
     if (__builtin_expect(marker->byBuiltin != 0, 0)) --frame->nativeDepth;
     return reinterpret_cast<uint8_t*>(calleeArgs + calleeArgCount) + marker->argsPad;
@@ -532,10 +542,7 @@ template <bool runNext>
 // return without locals keeps no registers for giving them back.
 template <bool runNext>
 [[gnu::noinline]] uint8_t* ReturnGivingBackLocals(uint8_t* sp, VMExecFrame* frame) {
-    if (const int32_t supplied = frame->localsSupplied; supplied != VM_LOCALS_TAKEN) {
-        if (supplied == VM_LOCALS_TAKEN_AGAIN) return ReturnFromRecursionLevel<runNext>(frame);
-        return ReturnToCallerInPlace<runNext>(sp, frame);
-    }
+    if (frame->localsSupplied == VM_LOCALS_TAKEN_AGAIN) return ReturnFromRecursionLevel<runNext>(frame);
     const LocalsReturn step = Locals_GiveBackStep(frame->code, frame->locals);
     if (__builtin_expect(step == LocalsReturn::Done, 1)) return ReturnToCallerInPlace<runNext>(sp, frame);
     if (step == LocalsReturn::Outer) return ReturnToOuterActivation<runNext>(frame);
@@ -552,7 +559,7 @@ template <bool runNext>
     marker->savedPrototype = nullptr;
     if (type == vm::TYPE_VARIABLE && sp + sizeof(RValue) == reinterpret_cast<uint8_t*>(marker) &&
         IsPlainReturn(frame, marker)) {
-        if (frame->locals == nullptr) return ReturnToCallerInPlace<runNext>(sp, frame);
+        if (!TookLocals(frame)) return ReturnToCallerInPlace<runNext>(sp, frame);
         return ReturnGivingBackLocals<runNext>(sp, frame);
     }
     return ReturnGeneral(type, sp, frame);
@@ -564,7 +571,7 @@ template <bool runNext>
 template <bool runNext>
 [[gnu::noinline]] uint8_t* ReturnOfManyArguments(uint8_t* sp, VMExecFrame* frame) {
     if (!ArgumentsOwnNothing(frame)) return ReturnGeneral(vm::TYPE_VARIABLE, sp, frame);
-    if (frame->locals == nullptr) return ReturnToCallerInPlace<runNext>(sp, frame);
+    if (!TookLocals(frame)) return ReturnToCallerInPlace<runNext>(sp, frame);
     return ReturnGivingBackLocals<runNext>(sp, frame);
 }
 
@@ -588,11 +595,8 @@ template <bool runNext, bool valueType = false>
         const RValue* args = frame->args;
         const int32_t count = frame->argCount;
         if (__builtin_expect(count > 3, 0)) return ReturnOfManyArguments<runNext>(sp, frame);
-        if (__builtin_expect((count < 1 || !RValue_KindMayOwn(args[0].kind)) &&
-                                 (count < 2 || !RValue_KindMayOwn(args[1].kind)) &&
-                                 (count < 3 || !RValue_KindMayOwn(args[2].kind)),
-                             1)) {
-            if (__builtin_expect(frame->locals == nullptr, 1)) return ReturnToCallerInPlace<runNext>(sp, frame);
+        if (__builtin_expect(FewArgumentsOwnNothing(args, count), 1)) {
+            if (__builtin_expect(!TookLocals(frame), 1)) return ReturnToCallerInPlace<runNext>(sp, frame);
             return ReturnGivingBackLocals<runNext>(sp, frame);
         }
         return ReturnGeneral(type, sp, frame);

@@ -38,6 +38,13 @@ namespace {
     return op->handler(op, sp, frame);
 }
 
+// LookUpAndRetry for the sequence's first local, named by its first extra
+// word, which is read here: a move whose common way reads no extra word
+// then keeps no register for it (nor moves the frame out of the way).
+[[gnu::noinline]] uint8_t* LookUpFirstAndRetry(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    return LookUpAndRetry(op, sp, frame, op, op->extra[0]);
+}
+
 // The plain struct held in a local's cell when it has members, or null.
 [[gnu::always_inline]] inline const ZZObjectBase* StructIn(const RValue* holder) {
     const ZZObjectBase* object = VM_PlainStruct(holder);
@@ -630,7 +637,7 @@ uint8_t* DoMove(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
             if (value == nullptr) return RunFirstOnly(op, sp, frame);
         } else {
             value = VM_CachedCell(op, frame);
-            if (value == nullptr) return LookUpAndRetry(op, sp, frame, op, ip[1]);
+            if (value == nullptr) return LookUpFirstAndRetry(op, sp, frame);
         }
         RValue* target = VM_CachedCell(op + 1, frame);
         if (target == nullptr) return LookUpAndRetry(op, sp, frame, op + 1, ip[WordsOf(A) + 1]);
@@ -660,7 +667,7 @@ uint8_t* DoMove(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
             if (value == nullptr) return RunFirstOnly(op, sp, frame);
         } else {
             const RValue* holder = VM_CachedCell(op, frame);
-            if (holder == nullptr) return LookUpAndRetry(op, sp, frame, op, ip[1]);
+            if (holder == nullptr) return LookUpFirstAndRetry(op, sp, frame);
             value = A == Src::Local ? holder : MemberIn(holder, ip[3]);
         }
         // The common value, with nothing to count, by one kind test (for a
