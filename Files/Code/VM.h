@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include <emmintrin.h>
-
 #include "Files/Code/VMBuffer.h"
 #include "Platform/NativeStack.h"
 
@@ -138,78 +136,53 @@ inline constexpr int32_t VM_LOCALS_TAKEN = 0;
 inline constexpr int32_t VM_LOCALS_SUPPLIED = 1;
 inline constexpr int32_t VM_LOCALS_TAKEN_AGAIN = 2;
 
-// Saves the running function's state into a marker, and puts it back. A
-// load as wide as two fields waits, when the two were stored apart a moment
-// before, until those stores reach the cache instead of taking their values
-// on the way: the loop stores `pc` alone before every instruction, and a
-// call stores the frame's fields one by one. So the frame's fields are read
-// one at a time (VM_LoadPairJoined, and VM_Opaque for a field alone, keep
-// each load its own, where the compiler would merge neighbours), except
-// self and other, which no call's entry writes;
-// the marker is written and read in pairs of fields, which its return then
-// finds stored as it reads them, and puts back into the frame in pairs,
-// which later single reads take their values from.
+// Saves the running function's state into a marker, and puts it back,
+// field by field: the loop stores `pc` alone before every instruction and
+// a call stores the other fields one by one, so a wider load over them (the
+// compiler merges neighbouring copies into one) would wait until those
+// stores reach the cache instead of taking their values on the way, on
+// every call and return. VM_Opaque keeps each field's load its own.
 template <typename T>
 [[gnu::always_inline]] inline T VM_Opaque(T v) {
     asm("" : "+r"(v));
     return v;
 }
-// `argCount` and `localsSupplied`, side by side in both records, are
-// written as one word (argCount in its low half) by a call, so that the
-// word's load at the next call (its save, read as one of the pair's fields)
-// finds a store of its own width to take its value from. (An entry from
-// native code writes them apart, once an entry: joined there, the entry's
-// code came out longer.)
+// `argCount` and `localsSupplied`, side by side in both records, are read
+// and written as one word (argCount in its low half): a call writes them
+// together, and so does its return, so that the word's load at the next
+// call finds a store of its own width to take its value from. (An entry
+// from native code writes them apart, once an entry: joined there, the
+// entry's code came out longer.)
+template <typename T>
+[[gnu::always_inline]] inline uint64_t VM_LoadCounts(const T* from) {
+    static_assert(offsetof(T, localsSupplied) == offsetof(T, argCount) + sizeof(int32_t), "the counts side by side");
+    uint64_t counts;
+    std::memcpy(&counts, reinterpret_cast<const unsigned char*>(from) + offsetof(T, argCount), sizeof counts);
+    return counts;
+}
 template <typename T>
 [[gnu::always_inline]] inline void VM_StoreCounts(T* to, uint64_t counts) {
     static_assert(offsetof(T, localsSupplied) == offsetof(T, argCount) + sizeof(int32_t), "the counts side by side");
     std::memcpy(reinterpret_cast<unsigned char*>(to) + offsetof(T, argCount), &counts, sizeof counts);
 }
-// The word VM_StoreCounts writes for `argCount` arguments and `localsSupplied`.
+// The word of VM_LoadCounts for `argCount` arguments and `localsSupplied`.
 [[gnu::always_inline]] inline uint64_t VM_Counts(int32_t argCount, int32_t localsSupplied) {
     return static_cast<uint32_t>(argCount) | static_cast<uint64_t>(static_cast<uint32_t>(localsSupplied)) << 32;
 }
-// Two neighbouring 8-byte fields, from `first` on, read as one value
-// (`Joined`: each read apart, into the one register) and written as one.
-[[gnu::always_inline]] inline __m128i VM_LoadPair(const void* first) {
-    return _mm_loadu_si128(static_cast<const __m128i*>(first));
+template <typename To, typename From>
+[[gnu::always_inline]] inline void VM_CopyCallerState(To* to, const From* from) {
+    to->self = VM_Opaque(from->self);
+    to->other = VM_Opaque(from->other);
+    to->code = VM_Opaque(from->code);
+    to->locals = VM_Opaque(from->locals);
+    to->localsSerial = VM_Opaque(from->localsSerial);
+    to->pc = VM_Opaque(from->pc);
+    VM_StoreCounts(to, VM_Opaque(VM_LoadCounts(from)));
+    to->args = VM_Opaque(from->args);
+    to->marker = VM_Opaque(from->marker);
 }
-// An 8-byte word of any field (the pairs' loads read pointers, counts and
-// serials alike, and must stay ordered with the fields' own stores).
-typedef uint64_t VMAnyWord __attribute__((__may_alias__));
-[[gnu::always_inline]] inline __m128i VM_LoadPairJoined(const void* first) {
-    const auto* words = static_cast<const VMAnyWord*>(first);
-    __m128i pair;
-    asm("movq %1, %0\n\tmovhps %2, %0" : "=x"(pair) : "m"(words[0]), "m"(words[1]));
-    return pair;
-}
-[[gnu::always_inline]] inline void VM_StorePair(void* first, __m128i pair) {
-    _mm_storeu_si128(static_cast<__m128i*>(first), pair);
-}
-static_assert(offsetof(VMCallerState, other) == offsetof(VMCallerState, self) + 8 &&
-                  offsetof(VMCallerState, locals) == offsetof(VMCallerState, code) + 8 &&
-                  offsetof(VMCallerState, pc) == offsetof(VMCallerState, localsSerial) + 8 &&
-                  offsetof(VMCallerState, args) == offsetof(VMCallerState, argCount) + 8,
-              "the marker's pairs of fields side by side");
-static_assert(offsetof(VMExecFrame, other) == offsetof(VMExecFrame, self) + 8 &&
-                  offsetof(VMExecFrame, locals) == offsetof(VMExecFrame, code) + 8 &&
-                  offsetof(VMExecFrame, pc) == offsetof(VMExecFrame, localsSerial) + 8 &&
-                  offsetof(VMExecFrame, args) == offsetof(VMExecFrame, argCount) + 8,
-              "the frame's pairs of fields side by side");
-inline void VM_SaveCallerState(VMCallerState* to, const VMExecFrame* frame) {
-    VM_StorePair(&to->self, VM_LoadPair(&frame->self));
-    VM_StorePair(&to->code, VM_LoadPairJoined(&frame->code));
-    VM_StorePair(&to->localsSerial, VM_LoadPairJoined(&frame->localsSerial));
-    VM_StorePair(&to->argCount, VM_LoadPairJoined(&frame->argCount));
-    to->marker = VM_Opaque(frame->marker);
-}
-inline void VM_RestoreCallerState(VMExecFrame* frame, const VMCallerState* from) {
-    VM_StorePair(&frame->self, VM_LoadPair(&from->self));
-    VM_StorePair(&frame->code, VM_LoadPair(&from->code));
-    VM_StorePair(&frame->localsSerial, VM_LoadPair(&from->localsSerial));
-    VM_StorePair(&frame->argCount, VM_LoadPair(&from->argCount));
-    frame->marker = from->marker;
-}
+inline void VM_SaveCallerState(VMCallerState* to, const VMExecFrame* frame) { VM_CopyCallerState(to, frame); }
+inline void VM_RestoreCallerState(VMExecFrame* frame, const VMCallerState* from) { VM_CopyCallerState(frame, from); }
 
 // Process-wide VM state (main thread only).
 extern VMExecFrame* g_VMCurrentFrame;
@@ -304,14 +277,10 @@ inline VMOp* VM_RunningOp(const VMExecFrame* frame) { return frame->pc - 1; }
 // Makes the frame run the instruction after the last (the end of the code).
 inline void VM_SetAtEnd(VMExecFrame* frame) { frame->pc = frame->end; }
 // Gives the frame a prepared buffer.
-// `ops` and `end`, side by side in both, are copied as one pair (the buffer
-// wrote them when it was prepared, long before).
-static_assert(offsetof(VMBufferView, end) == offsetof(VMBufferView, ops) + 8 &&
-                  offsetof(VMExecFrame, end) == offsetof(VMExecFrame, ops) + 8,
-              "a buffer's ops and end side by side");
 inline void VM_TakePrepared(VMExecFrame* frame, VMBuffer* buffer) {
     frame->buffer = buffer;
-    VM_StorePair(&frame->ops, VM_LoadPair(&buffer->ops));
+    frame->ops = buffer->ops;
+    frame->end = buffer->end;
 }
 // The running code's words and their size in bytes.
 inline const uint32_t* VM_CodeWords(const VMExecFrame* frame) { return frame->buffer->words; }

@@ -507,10 +507,12 @@ template <bool runNext>
     RValue* calleeArgs = frame->args;
     int32_t calleeArgCount = frame->argCount;
     const VMCallerState* caller = &marker->caller;
-    VM_StorePair(&frame->self, VM_LoadPair(&caller->self));
-    VM_StorePair(&frame->localsSerial, VM_LoadPair(&caller->localsSerial));
-    VM_StorePair(&frame->argCount, VM_LoadPair(&caller->argCount));
-    frame->marker = caller->marker;
+    frame->self = VM_Opaque(caller->self);
+    frame->other = VM_Opaque(caller->other);
+    frame->pc = VM_Opaque(caller->pc);
+    VM_StoreCounts(frame, VM_Opaque(VM_LoadCounts(caller)));
+    frame->args = VM_Opaque(caller->args);
+    frame->marker = VM_Opaque(caller->marker);
     CurrentArrayOwner = reinterpret_cast<int64_t>(frame->self);
     if (__builtin_expect(marker->byBuiltin != 0, 0)) --frame->nativeDepth;
     return reinterpret_cast<uint8_t*>(calleeArgs + calleeArgCount) + marker->argsPad;
