@@ -349,16 +349,6 @@ namespace {
     }
     return true;
 }
-// ArgumentsOwnNothing for at most three arguments, reached by a jump on
-// their count: one test each, and no test of the count between them.
-[[gnu::always_inline]] inline bool FewArgumentsOwnNothing(const RValue* args, int32_t count) {
-    switch (count) {
-    case 3: if (RValue_KindMayOwn(args[2].kind)) return false; [[fallthrough]];
-    case 2: if (RValue_KindMayOwn(args[1].kind)) return false; [[fallthrough]];
-    case 1: return !RValue_KindMayOwn(args[0].kind);
-    default: return true;
-    }
-}
 [[gnu::always_inline]] inline bool IsPlainReturn(const VMExecFrame* frame, const VMFrameMarker* marker) {
     return IsPlainMarker(marker) && ArgumentsOwnNothing(frame);
 }
@@ -544,7 +534,10 @@ template <bool runNext>
 // return without locals keeps no registers for giving them back.
 template <bool runNext>
 [[gnu::noinline]] uint8_t* ReturnGivingBackLocals(uint8_t* sp, VMExecFrame* frame) {
-    if (frame->localsSupplied == VM_LOCALS_TAKEN_AGAIN) return ReturnFromRecursionLevel<runNext>(frame);
+    if (const int32_t supplied = frame->localsSupplied; supplied != VM_LOCALS_TAKEN) {
+        if (supplied == VM_LOCALS_TAKEN_AGAIN) return ReturnFromRecursionLevel<runNext>(frame);
+        return ReturnToCallerInPlace<runNext>(sp, frame);
+    }
     const LocalsReturn step = Locals_GiveBackStep(frame->code, frame->locals);
     if (__builtin_expect(step == LocalsReturn::Done, 1)) return ReturnToCallerInPlace<runNext>(sp, frame);
     if (step == LocalsReturn::Outer) return ReturnToOuterActivation<runNext>(frame);
@@ -561,7 +554,7 @@ template <bool runNext>
     marker->savedPrototype = nullptr;
     if (type == vm::TYPE_VARIABLE && sp + sizeof(RValue) == reinterpret_cast<uint8_t*>(marker) &&
         IsPlainReturn(frame, marker)) {
-        if (!TookLocals(frame)) return ReturnToCallerInPlace<runNext>(sp, frame);
+        if (frame->locals == nullptr) return ReturnToCallerInPlace<runNext>(sp, frame);
         return ReturnGivingBackLocals<runNext>(sp, frame);
     }
     return ReturnGeneral(type, sp, frame);
@@ -573,7 +566,7 @@ template <bool runNext>
 template <bool runNext>
 [[gnu::noinline]] uint8_t* ReturnOfManyArguments(uint8_t* sp, VMExecFrame* frame) {
     if (!ArgumentsOwnNothing(frame)) return ReturnGeneral(vm::TYPE_VARIABLE, sp, frame);
-    if (!TookLocals(frame)) return ReturnToCallerInPlace<runNext>(sp, frame);
+    if (frame->locals == nullptr) return ReturnToCallerInPlace<runNext>(sp, frame);
     return ReturnGivingBackLocals<runNext>(sp, frame);
 }
 
@@ -597,8 +590,11 @@ template <bool runNext, bool valueType = false>
         const RValue* args = frame->args;
         const int32_t count = frame->argCount;
         if (__builtin_expect(count > 3, 0)) return ReturnOfManyArguments<runNext>(sp, frame);
-        if (__builtin_expect(FewArgumentsOwnNothing(args, count), 1)) {
-            if (__builtin_expect(!TookLocals(frame), 1)) return ReturnToCallerInPlace<runNext>(sp, frame);
+        if (__builtin_expect((count < 1 || !RValue_KindMayOwn(args[0].kind)) &&
+                                 (count < 2 || !RValue_KindMayOwn(args[1].kind)) &&
+                                 (count < 3 || !RValue_KindMayOwn(args[2].kind)),
+                             1)) {
+            if (__builtin_expect(frame->locals == nullptr, 1)) return ReturnToCallerInPlace<runNext>(sp, frame);
             return ReturnGivingBackLocals<runNext>(sp, frame);
         }
         return ReturnGeneral(type, sp, frame);
