@@ -480,24 +480,6 @@ template <bool Chain, int Count>
     return Finish<Chain, Count>(frame, op, top);
 }
 
-// The push of a value that is no number (or of no member) by the full
-// tests: a kind with nothing to count copied as it stands (from a local or
-// a member also a struct or method, which their own pushes copy so too), a
-// text with its count taken, the rest by the first instruction alone.
-template <Src A, bool Chain, int Count>
-[[gnu::noinline]] uint8_t* PushOtherValue(VMOp* op, uint8_t* sp, VMExecFrame* frame, const RValue* value) {
-    uint8_t* top = sp - sizeof(RValue);
-    if (value != nullptr &&
-        (A == Src::Arg ? VM_KindIn(value->kind, vmkinds::kReadAsBytes) : VM_ReadsAsBytes(value))) {
-        std::memcpy(top, value, sizeof(RValue));
-        return Finish<Chain, Count>(frame, op, top);
-    }
-    if (value == nullptr || !VM_IsPlainValue(value)) return RunFirstOnly(op, sp, frame);
-    if (RValue_KindNeedsWork(value->kind)) return PushCopyAndFinish<Chain, Count>(frame, op, sp, value);
-    std::memcpy(top, value, sizeof(RValue));
-    return Finish<Chain, Count>(frame, op, top);
-}
-
 // The value on the stack, or a local's value its push would copy as it
 // stands, stored into an element (sink K), every case the handler takes.
 template <Src A, Sink K, bool Chain>
@@ -692,14 +674,19 @@ uint8_t* DoMove(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
             if (holder == nullptr) return LookUpFirstAndRetry(op, sp, frame);
             value = A == Src::Local ? holder : MemberIn(holder, ip[3]);
         }
-        // The common value, a number, by one compare; every other kind by
-        // the full tests, apart.
-        if (value != nullptr && __builtin_expect(value->kind == KIND_NUMBER, 1)) {
-            uint8_t* top = sp - sizeof(RValue);
+        // The common value, with nothing to count, by one kind test (for a
+        // local or a member also a struct or method, which their own pushes
+        // copy as they stand too); the rest by the full ones.
+        uint8_t* top = sp - sizeof(RValue);
+        if (value != nullptr &&
+            (A == Src::Arg ? VM_KindIn(value->kind, vmkinds::kReadAsBytes) : VM_ReadsAsBytes(value))) {
             std::memcpy(top, value, sizeof(RValue));
             return Finish<Chain, count>(frame, op, top);
         }
-        return PushOtherValue<A, Chain, count>(op, sp, frame, value);
+        if (value == nullptr || !VM_IsPlainValue(value)) return RunFirstOnly(op, sp, frame);
+        if (RValue_KindNeedsWork(value->kind)) return PushCopyAndFinish<Chain, count>(frame, op, sp, value);
+        std::memcpy(top, value, sizeof(RValue));
+        return Finish<Chain, count>(frame, op, top);
     }
 }
 
