@@ -641,9 +641,13 @@ uint8_t* DoMove(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
         }
         RValue* target = VM_CachedCell(op + 1, frame);
         if (target == nullptr) return LookUpAndRetry(op, sp, frame, op + 1, ip[WordsOf(A) + 1]);
-        if (!VM_KindIn(value->kind, vmkinds::kOverwritten) || !Overwritable(target)) {
+        // A number, the common value moved, by one compare; any other kind
+        // by the set of those that own nothing.
+        const uint32_t kind = value->kind;
+        if (__builtin_expect(kind != KIND_NUMBER, 0) && !VM_KindIn(kind, vmkinds::kOverwritten)) {
             return RunFirstOnly(op, sp, frame);
         }
+        if (!Overwritable(target)) return RunFirstOnly(op, sp, frame);
         *target = *value;
         return Finish<Chain, count>(frame, op, sp);
     } else if constexpr (A == Src::ConstValue) {

@@ -19,7 +19,7 @@ protected:
         size_t split = text.find(kSplit);
         std::string game = "[script move args=2 locals=4]\n" + text.substr(split + kSplit.size()) +
                            "\n    ret.v\n\n[script run locals=2]\n" + text.substr(0, split) +
-                           "    call.i move 2\n    ret.v\n";
+                           "    call.i move 2\n    ret.v\n\n" + kJoin;
         return RunGame(game, plain, IsPushOrPop, "move");
     }
 
@@ -29,6 +29,13 @@ protected:
     }
 
     static inline const std::string kSplit = "; move\n";
+    // join(a, b, c): string(a) + string(b) + string(c), for the pushes of
+    // three values.
+    static inline const std::string kJoin =
+        "[script join args=3]\n" + Text("") +
+        "    push.v arg.argument0\n    call.i string 1\n    add.v.v\n"
+        "    push.v arg.argument1\n    call.i string 1\n    add.v.v\n"
+        "    push.v arg.argument2\n    call.i string 1\n    add.v.v\n    ret.v\n";
 };
 
 // local.NAME = argumentN, then local.other = local.NAME.
@@ -67,8 +74,57 @@ TEST_F(LocalMoves, EveryValueEndsAsTheGeneralStoresEndIt) {
         {"an argument not given", Number(1) + Number(2),
          "    push.v arg.argument3\n    pop.v.v local.a\n" + Show({"a"})},
         {"a local never set", Number(1) + Number(2), "    push.l.v local.c\n    pop.v.v local.a\n" + Show({"a"})},
+        {"a local moved onto itself, a number and a text",
+         Text("x") + Number(3),
+         MoveArgumentOn(0, "a", "a") + MoveArgumentOn(1, "b", "b") + "    push.v arg.argument0\n    pop.v.v local.a\n" +
+             Show({"a", "b"})},
+        // Texts made as the run goes, whose counts free them.
+        {"a text moved from an argument into a local that holds one, then dropped",
+         Text("y") + Text("z") + "    add.v.v\n" + Text("x") + Text("w") + "    add.v.v\n",
+         MoveArgumentOn(0, "a", "b") + MoveArgumentOn(1, "a", "b") + Number(0) + "    pop.v.v local.a\n" +
+             Number(0) + "    pop.v.v local.b\n    push.v arg.argument0\n    push.v arg.argument1\n    add.v.v\n"},
     };
     ExpectSameEnds(cases);
+}
+
+// Locals and arguments pushed as they are passed on (join(local, 2,
+// argument), each push running the next itself): every kind a push copies
+// as it stands, counts or leaves to the general push.
+TEST_F(LocalMoves, PushedValuesEndAsTheGeneralPushesEndThem) {
+    struct Case {
+        const char* what;
+        std::string body;
+        std::string expected;
+        Case(const char* w, const std::string& arguments, const std::string& move, const char* e)
+            : what(w), body(arguments + kSplit + move), expected(e) {}
+    };
+    // local.a = argument0, then join(local.a, 2, argumentN) + join(argumentN,
+    // 2, local.a): the local's push and the argument's each run the next.
+    auto pushes = [](int argument) {
+        std::string pushed = "    push.v arg.argument" + std::to_string(argument) + "\n";
+        std::string local = "    push.l.v local.a\n";
+        return "    push.v arg.argument0\n    pop.v.v local.a\n" + pushed + Number(2) + local +
+               "    call.i join 3\n" + local + Number(2) + pushed + "    call.i join 3\n    add.v.v\n";
+    };
+    const Case cases[] = {
+        {"numbers", Number(2) + Number(1), pushes(1), "122221"},
+        {"texts, counted", Text("y") + Text("x"), pushes(1), "x2yy2x"},
+        {"undefined", "    push.v builtin.undefined\n    push.v builtin.undefined\n", pushes(1),
+         "undefined2undefinedundefined2undefined"},
+        {"a struct and a boolean", "    push.v builtin.true\n    call.i @@NewObject@@ 0\n", pushes(1), ""},
+        {"an argument not given", Number(1) + Number(2), pushes(3), ""},
+        {"a local never set", Number(1) + Number(2),
+         "    push.l.v local.c\n" + Number(2) + "    push.v arg.argument0\n    call.i join 3\n", ""},
+    };
+    for (const Case& c : cases) {
+        std::string general = RunCase(c.body, true);
+        std::string fast = RunCase(c.body, false);
+        EXPECT_GT(specialised, 0) << c.what;
+        EXPECT_EQ(fast, general) << c.what;
+        if (!c.expected.empty()) {
+            EXPECT_EQ(general, c.expected + "\n") << c.what;
+        }
+    }
 }
 
 } // namespace
