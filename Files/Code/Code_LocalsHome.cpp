@@ -130,6 +130,7 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map) {
         WidenSavedBlocks(home, blocks, listed, count);
     }
     home->cellCount = count;
+    for (int32_t i = listed; i < count && i < LOCALS_FEW_CELLS; ++i) home->fewCells[i] = home->cells[i];
     MeasureSaveRoom(home);
     home->shape = map->Shape();
     return true;

@@ -13,6 +13,10 @@
 #include "Files/Instance/ObjectMemberMap.h"
 #include "Files/Instance/ZZObjectBase.h"
 
+// Listed cells up to which a unit's locals are moved aside and back by a
+// fixed copy of each, rather than a walk of the list.
+inline constexpr int32_t LOCALS_FEW_CELLS = 4;
+
 struct LocalsHome {
     ZZObjectBase* object = nullptr;  // made with the home, and kept while it lives
     uint64_t serial = 0;             // names the object's cells while it lives
@@ -39,6 +43,11 @@ struct LocalsHome {
     RValue** cells = nullptr;
     int32_t cellCount = 0;
     int32_t cellCapacity = 0;
+    // The first LOCALS_FEW_CELLS of the list, kept beside it (they never
+    // change while the home lives: members added later go after them), so
+    // that the few cells most units list are reached with one load each,
+    // not through the list's address first.
+    RValue* fewCells[LOCALS_FEW_CELLS] = {};
     uint64_t shape = ~uint64_t(0);
     LocalsHome* nextHome = nullptr;
     LocalsHome* previousHome = nullptr;
@@ -101,22 +110,26 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
 }
 
 // Unsets the listed cells while they own nothing; false when one may own
-// something (cells listed after it may be unset already). The last four
+// something (cells listed after it may be unset already). The first four
 // are reached by a jump on their count, one test and store each, rather
 // than rounds of a loop: most units list no more.
 [[gnu::always_inline]] inline bool Locals_UnsetListedCells(LocalsHome* home) {
-    RValue* const* cells = home->cells;
     int32_t count = home->cellCount;
     const __m128i unset = Locals_UnsetWord();
     const uint32_t mayOwn = Locals_MayOwnKinds();
-    for (; count > 4; --count) {
-        if (!Locals_UnsetPlainCell(cells[count - 1], unset, mayOwn)) return false;
+    static_assert(LOCALS_FEW_CELLS == 4, "a case for each of the few cells");
+    if (__builtin_expect(count > LOCALS_FEW_CELLS, 0)) {
+        RValue* const* cells = home->cells;
+        for (; count > LOCALS_FEW_CELLS; --count) {
+            if (!Locals_UnsetPlainCell(cells[count - 1], unset, mayOwn)) return false;
+        }
     }
+    RValue* const* few = home->fewCells;
     switch (count) {
-    case 4: if (!Locals_UnsetPlainCell(cells[3], unset, mayOwn)) return false; [[fallthrough]];
-    case 3: if (!Locals_UnsetPlainCell(cells[2], unset, mayOwn)) return false; [[fallthrough]];
-    case 2: if (!Locals_UnsetPlainCell(cells[1], unset, mayOwn)) return false; [[fallthrough]];
-    case 1: return Locals_UnsetPlainCell(cells[0], unset, mayOwn);
+    case 4: if (!Locals_UnsetPlainCell(few[3], unset, mayOwn)) return false; [[fallthrough]];
+    case 3: if (!Locals_UnsetPlainCell(few[2], unset, mayOwn)) return false; [[fallthrough]];
+    case 2: if (!Locals_UnsetPlainCell(few[1], unset, mayOwn)) return false; [[fallthrough]];
+    case 1: return Locals_UnsetPlainCell(few[0], unset, mayOwn);
     default: return true;
     }
 }
@@ -145,7 +158,7 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
 // Locals_RestoreValues while the cells own nothing, in one walk: false at
 // the first cell that may own something, with the cells put back before it
 // unset again and the block kept (nothing restored).
-[[gnu::always_inline]] inline bool Locals_RestoreValuesOverPlain(LocalsHome* home) {
+[[gnu::always_inline]] inline bool Locals_RestoreManyOverPlain(LocalsHome* home) {
     RValue* const top = home->savedTop;
     RValue* const from = top - home->cellCount;
     RValue* const* cell = home->cells;
@@ -161,6 +174,61 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
     return true;
 }
 
+// Whether the unit's cells are few enough (and some) for the fixed copies
+// below: one test of the count for both.
+[[gnu::always_inline]] inline bool Locals_HasFewCells(int32_t count) {
+    return static_cast<uint32_t>(count - 1) < uint32_t{LOCALS_FEW_CELLS};
+}
+
+// Moves the values of the few cells (`count` of them, Locals_HasFewCells)
+// into the block at `out`, unsetting the cells: a fixed copy of each, the
+// count tested after it, rather than a walk of the list.
+[[gnu::always_inline]] inline void Locals_MoveFewOut(const LocalsHome* home, RValue* out, int32_t count) {
+    RValue unset;
+    Locals_Unset(&unset);
+    static_assert(LOCALS_FEW_CELLS == 4, "a copy for each of the few cells");
+#pragma GCC unroll 4
+    for (int32_t i = 0; i < LOCALS_FEW_CELLS; ++i) {
+        RValue* cell = home->fewCells[i];
+        out[i] = *cell;
+        *cell = unset;
+        if (count == i + 1) return;
+    }
+}
+
+// Puts the block at `from` back into the few cells (`count` of them,
+// Locals_HasFewCells) while they own nothing, as Locals_MoveFewOut moved
+// them out: false at the first that may own something, with the cells put
+// back before it unset again and the block kept (nothing restored).
+[[gnu::always_inline]] inline bool Locals_MoveFewBack(const LocalsHome* home, const RValue* from, int32_t count) {
+#pragma GCC unroll 4
+    for (int32_t i = 0; i < LOCALS_FEW_CELLS; ++i) {
+        RValue* cell = home->fewCells[i];
+        if (__builtin_expect(RValue_KindMayOwn(cell->kind), 0)) {
+            // Unset in place, calling nothing: a call here would have the
+            // whole return align its stack for it.
+            for (int32_t j = 0; j < i; ++j) Locals_Unset(home->fewCells[j]);
+            return false;
+        }
+        *cell = from[i];
+        if (count == i + 1) break;
+    }
+    return true;
+}
+
+// Locals_RestoreValues while the cells own nothing: false (nothing
+// restored, the block kept) when a cell may own something. The few cells
+// of most units are put back by a fixed copy of each; more (or none) by a
+// walk of the list.
+[[gnu::always_inline]] inline bool Locals_RestoreValuesOverPlain(LocalsHome* home) {
+    const int32_t count = home->cellCount;
+    if (__builtin_expect(!Locals_HasFewCells(count), 0)) return Locals_RestoreManyOverPlain(home);
+    RValue* const from = home->savedTop - count;
+    if (!Locals_MoveFewBack(home, from, count)) return false;
+    home->savedTop = from;
+    return true;
+}
+
 // Moves the running activation's values out of the listed cells into a new
 // block, the cells left unset for a deeper activation; false (nothing
 // moved) when the cells are not listed for the map's shape or the block
@@ -168,8 +236,13 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
 [[gnu::always_inline]] inline bool Locals_SaveValuesInPlace(LocalsHome* home, const ObjectMemberMap* map) {
     RValue* out = home->savedTop;
     if (!map->HasShape(home->shape) || reinterpret_cast<uintptr_t>(out) >= home->saveRoomEnd) return false;
-    RValue* const top = out + home->cellCount;
+    const int32_t count = home->cellCount;
+    RValue* const top = out + count;
     home->savedTop = top;
+    if (__builtin_expect(Locals_HasFewCells(count), 1)) {
+        Locals_MoveFewOut(home, out, count);
+        return true;
+    }
     for (RValue* const* cell = home->cells; out != top; ++cell, ++out) {
         // Held: the block's store could be the list's, as far as the
         // compiler knows, and the address would be read again.

@@ -538,17 +538,31 @@ template <bool runNext>
     return top;
 }
 
-// The common return of a call whose activation took a locals object: the
-// object given back (its members unset, or an outer activation's values
-// back), then the caller's state. Apart from the return's tests, so that a
-// return without locals keeps no registers for giving them back.
+// The common return of a call whose activation took a locals object (not
+// again, as a recursion's level does): the object given back (its members
+// unset, or an outer activation's values back), then the caller's state.
+// Apart from the return's tests, so that a return without locals keeps no
+// registers for giving them back.
 template <bool runNext>
 [[gnu::noinline]] uint8_t* ReturnGivingBackLocals(uint8_t* sp, VMExecFrame* frame) {
-    if (frame->localsSupplied == VM_LOCALS_TAKEN_AGAIN) return ReturnFromRecursionLevel<runNext>(frame);
     const LocalsReturn step = Locals_GiveBackStep(frame->code, frame->locals);
     if (__builtin_expect(step == LocalsReturn::Done, 1)) return ReturnToCallerInPlace<runNext>(sp, frame);
     if (step == LocalsReturn::Outer) return ReturnToOuterActivation<runNext>(frame);
     return ReturnGeneral(vm::TYPE_VARIABLE, sp, frame);
+}
+
+// The end of the common return once the marker and the arguments were
+// found plain: the caller's state back, with the locals object given back
+// first when the activation took one. A recursion's level that took its
+// locals again goes straight to its own return, not through the test of
+// the others'.
+template <bool runNext>
+[[gnu::always_inline]] inline uint8_t* ReturnOfPlainCall(uint8_t* sp, VMExecFrame* frame) {
+    if (__builtin_expect(frame->locals == nullptr, 1)) return ReturnToCallerInPlace<runNext>(sp, frame);
+    const int32_t supplied = frame->localsSupplied;
+    if (supplied == VM_LOCALS_TAKEN) return ReturnGivingBackLocals<runNext>(sp, frame);
+    if (supplied == VM_LOCALS_TAKEN_AGAIN) return ReturnFromRecursionLevel<runNext>(frame);
+    return ReturnToCallerInPlace<runNext>(sp, frame);
 }
 
 // The return of a profiled call without statics (VM_ProfiledCall): it
@@ -561,8 +575,7 @@ template <bool runNext>
     marker->savedPrototype = nullptr;
     if (type == vm::TYPE_VARIABLE && sp + sizeof(RValue) == reinterpret_cast<uint8_t*>(marker) &&
         IsPlainReturn(frame, marker)) {
-        if (!TookLocals(frame)) return ReturnToCallerInPlace<runNext>(sp, frame);
-        return ReturnGivingBackLocals<runNext>(sp, frame);
+        return ReturnOfPlainCall<runNext>(sp, frame);
     }
     return ReturnGeneral(type, sp, frame);
 }
@@ -573,8 +586,7 @@ template <bool runNext>
 template <bool runNext>
 [[gnu::noinline]] uint8_t* ReturnOfManyArguments(uint8_t* sp, VMExecFrame* frame) {
     if (!ArgumentsOwnNothing(frame)) return ReturnGeneral(vm::TYPE_VARIABLE, sp, frame);
-    if (!TookLocals(frame)) return ReturnToCallerInPlace<runNext>(sp, frame);
-    return ReturnGivingBackLocals<runNext>(sp, frame);
+    return ReturnOfPlainCall<runNext>(sp, frame);
 }
 
 // `ret` and the return that ends it. The two common returns, a value from a
@@ -583,7 +595,8 @@ template <bool runNext>
 // only the frame and the marker and call nothing (so save no registers):
 // every other return is the general one's. A `ret` that preparation found
 // returning a value (`valueType`) is not tested for its type; the return of
-// a call without locals ends here, one with them in ReturnGivingBackLocals.
+// a call without locals ends here, one with them in ReturnGivingBackLocals
+// or ReturnFromRecursionLevel.
 template <bool runNext, bool valueType = false>
 [[gnu::always_inline]] inline uint8_t* Return(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     uint32_t type = valueType ? static_cast<uint32_t>(vm::TYPE_VARIABLE) : vm::TypeByteOf(op->word);
@@ -597,10 +610,7 @@ template <bool runNext, bool valueType = false>
         const RValue* args = frame->args;
         const int32_t count = frame->argCount;
         if (__builtin_expect(count > 3, 0)) return ReturnOfManyArguments<runNext>(sp, frame);
-        if (__builtin_expect(FewArgumentsOwnNothing(args, count), 1)) {
-            if (__builtin_expect(!TookLocals(frame), 1)) return ReturnToCallerInPlace<runNext>(sp, frame);
-            return ReturnGivingBackLocals<runNext>(sp, frame);
-        }
+        if (__builtin_expect(FewArgumentsOwnNothing(args, count), 1)) return ReturnOfPlainCall<runNext>(sp, frame);
         return ReturnGeneral(type, sp, frame);
     }
     // The entry's result stays where it lies, for the entry to read.
