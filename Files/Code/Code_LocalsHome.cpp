@@ -112,7 +112,7 @@ void WidenSavedBlocks(LocalsHome* home, int32_t blocks, int32_t from, int32_t to
 } // namespace
 
 bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map) {
-    home->shape = ~uint64_t(0);
+    home->shape = home->fewShape = ~uint64_t(0);
     if (!GrowDoublingTo(home->cells, static_cast<int32_t>(map->Count()), home->cellCapacity, 4)) return false;
     // The cells listed already keep their places (saved blocks name them by
     // place); the members added since go after them, taken into the list
@@ -133,6 +133,7 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map) {
     for (int32_t i = listed; i < count && i < LOCALS_FEW_CELLS; ++i) home->fewCells[i] = home->cells[i];
     MeasureSaveRoom(home);
     home->shape = map->Shape();
+    if (count >= 1 && count <= LOCALS_FEW_CELLS) home->fewShape = home->shape;
     return true;
 }
 

@@ -49,6 +49,11 @@ struct LocalsHome {
     // not through the list's address first.
     RValue* fewCells[LOCALS_FEW_CELLS] = {};
     uint64_t shape = ~uint64_t(0);
+    // `shape` while the list holds one to LOCALS_FEW_CELLS cells, else the
+    // first shape (which no map has): a recursion's level that finds the
+    // map at it moves its values by the fixed copies, with no test of the
+    // count apart from the one of the shape.
+    uint64_t fewShape = ~uint64_t(0);
     LocalsHome* nextHome = nullptr;
     LocalsHome* previousHome = nullptr;
 };
@@ -155,9 +160,10 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
 // walks that may have to.
 [[gnu::noinline, gnu::cold]] void Locals_UnsetFirstCells(LocalsHome* home, int32_t count);
 
-// Locals_RestoreValues while the cells own nothing, in one walk: false at
-// the first cell that may own something, with the cells put back before it
-// unset again and the block kept (nothing restored).
+// Locals_RestoreValues while the cells own nothing, in one walk (for more
+// than the few cells, or none): false at the first cell that may own
+// something, with the cells put back before it unset again and the block
+// kept (nothing restored).
 [[gnu::always_inline]] inline bool Locals_RestoreManyOverPlain(LocalsHome* home) {
     RValue* const top = home->savedTop;
     RValue* const from = top - home->cellCount;
@@ -174,15 +180,10 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
     return true;
 }
 
-// Whether the unit's cells are few enough (and some) for the fixed copies
-// below: one test of the count for both.
-[[gnu::always_inline]] inline bool Locals_HasFewCells(int32_t count) {
-    return static_cast<uint32_t>(count - 1) < uint32_t{LOCALS_FEW_CELLS};
-}
-
-// Moves the values of the few cells (`count` of them, Locals_HasFewCells)
-// into the block at `out`, unsetting the cells: a fixed copy of each, the
-// count tested after it, rather than a walk of the list.
+// Moves the values of the few cells (`count` of them, at least one and at
+// most LOCALS_FEW_CELLS) into the block at `out`, unsetting the cells: a
+// fixed copy of each, the count tested after it, rather than a walk of the
+// list.
 [[gnu::always_inline]] inline void Locals_MoveFewOut(const LocalsHome* home, RValue* out, int32_t count) {
     RValue unset;
     Locals_Unset(&unset);
@@ -196,10 +197,10 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
     }
 }
 
-// Puts the block at `from` back into the few cells (`count` of them,
-// Locals_HasFewCells) while they own nothing, as Locals_MoveFewOut moved
-// them out: false at the first that may own something, with the cells put
-// back before it unset again and the block kept (nothing restored).
+// Puts the block at `from` back into the few cells (`count` of them, as
+// Locals_MoveFewOut has them) while they own nothing: false at the first
+// that may own something, with the cells put back before it unset again
+// and the block kept (nothing restored).
 [[gnu::always_inline]] inline bool Locals_MoveFewBack(const LocalsHome* home, const RValue* from, int32_t count) {
 #pragma GCC unroll 4
     for (int32_t i = 0; i < LOCALS_FEW_CELLS; ++i) {
@@ -216,16 +217,14 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
     return true;
 }
 
-// Locals_RestoreValues while the cells own nothing: false (nothing
-// restored, the block kept) when a cell may own something. The few cells
-// of most units are put back by a fixed copy of each; more (or none) by a
-// walk of the list.
-[[gnu::always_inline]] inline bool Locals_RestoreValuesOverPlain(LocalsHome* home) {
+// Locals_SaveValuesInPlace for the few cells of most units, by a fixed copy
+// of each: false (nothing moved) also when the unit lists more, or none.
+[[gnu::always_inline]] inline bool Locals_SaveFewValuesInPlace(LocalsHome* home, const ObjectMemberMap* map) {
+    RValue* const out = home->savedTop;
+    if (!map->HasShape(home->fewShape) || reinterpret_cast<uintptr_t>(out) >= home->saveRoomEnd) return false;
     const int32_t count = home->cellCount;
-    if (__builtin_expect(!Locals_HasFewCells(count), 0)) return Locals_RestoreManyOverPlain(home);
-    RValue* const from = home->savedTop - count;
-    if (!Locals_MoveFewBack(home, from, count)) return false;
-    home->savedTop = from;
+    home->savedTop = out + count;
+    Locals_MoveFewOut(home, out, count);
     return true;
 }
 
@@ -234,15 +233,11 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
 // moved) when the cells are not listed for the map's shape or the block
 // has no room.
 [[gnu::always_inline]] inline bool Locals_SaveValuesInPlace(LocalsHome* home, const ObjectMemberMap* map) {
+    if (__builtin_expect(Locals_SaveFewValuesInPlace(home, map), 1)) return true;
     RValue* out = home->savedTop;
     if (!map->HasShape(home->shape) || reinterpret_cast<uintptr_t>(out) >= home->saveRoomEnd) return false;
-    const int32_t count = home->cellCount;
-    RValue* const top = out + count;
+    RValue* const top = out + home->cellCount;
     home->savedTop = top;
-    if (__builtin_expect(Locals_HasFewCells(count), 1)) {
-        Locals_MoveFewOut(home, out, count);
-        return true;
-    }
     for (RValue* const* cell = home->cells; out != top; ++cell, ++out) {
         // Held: the block's store could be the list's, as far as the
         // compiler knows, and the address would be read again.
@@ -269,10 +264,17 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
 // those that use it (so its depth is at least 1) and the new activation
 // goes on with it and its serial, the running one's values moved aside.
 // False (nothing taken) otherwise.
+// Only the few cells of most units are moved when `fewOnly`: false for a
+// unit that lists more (or none), whose walk then needs no registers kept.
+template <bool fewOnly = false>
 [[gnu::always_inline]] inline bool Locals_TakeAgainInPlace(CCode* code, ZZObjectBase* running) {
     LocalsHome* home = code->localsHome;
     if (__builtin_expect(home == nullptr || running != home->object, 0)) return false;
-    if (!Locals_SaveValuesInPlace(home, running->members)) return false;
+    if constexpr (fewOnly) {
+        if (!Locals_SaveFewValuesInPlace(home, running->members)) return false;
+    } else if (!Locals_SaveValuesInPlace(home, running->members)) {
+        return false;
+    }
     ++home->depth;
     return true;
 }
@@ -332,7 +334,15 @@ enum class LocalsReturn {
 // False (nothing changed) when members were added since the cells were
 // listed or a cell may own something.
 [[gnu::always_inline]] inline bool Locals_GiveBackToOuter(LocalsHome* home, const ZZObjectBase* locals) {
-    if (!locals->members->HasShape(home->shape) || !Locals_RestoreValuesOverPlain(home)) return false;
+    const ObjectMemberMap* map = locals->members;
+    if (__builtin_expect(map->HasShape(home->fewShape), 1)) {
+        const int32_t count = home->cellCount;
+        RValue* const from = home->savedTop - count;
+        if (!Locals_MoveFewBack(home, from, count)) return false;
+        home->savedTop = from;
+    } else if (!map->HasShape(home->shape) || !Locals_RestoreManyOverPlain(home)) {
+        return false;
+    }
     --home->depth;
     return true;
 }
