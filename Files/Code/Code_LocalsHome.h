@@ -40,14 +40,16 @@ struct LocalsHome {
     // shape stays); no map has the first shape. Members added later are
     // listed after the earlier ones, which keep their places: a saved block
     // goes back into the first cells of the list, however the map changed.
-    RValue** cells = nullptr;
-    int32_t cellCount = 0;
-    int32_t cellCapacity = 0;
-    // The first LOCALS_FEW_CELLS of the list, kept beside it (they never
-    // change while the home lives: members added later go after them), so
-    // that the few cells most units list are reached with one load each,
-    // not through the list's address first.
+    // The list is `fewCells` itself while it fits there, as it does for
+    // most units, else a block of its own whose first LOCALS_FEW_CELLS
+    // entries `fewCells` keeps too (they never change while the home lives:
+    // members added later go after them): the fixed copies of a recursion's
+    // level reach each of the few cells with one load, not through the
+    // list's address first.
     RValue* fewCells[LOCALS_FEW_CELLS] = {};
+    RValue** cells = fewCells;
+    int32_t cellCount = 0;
+    int32_t cellCapacity = LOCALS_FEW_CELLS;
     uint64_t shape = ~uint64_t(0);
     // `shape` while the list holds one to LOCALS_FEW_CELLS cells, else the
     // first shape (which no map has): a recursion's level that finds the
@@ -160,11 +162,10 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
 // walks that may have to.
 [[gnu::noinline, gnu::cold]] void Locals_UnsetFirstCells(LocalsHome* home, int32_t count);
 
-// Locals_RestoreValues while the cells own nothing, in one walk (for more
-// than the few cells, or none): false at the first cell that may own
-// something, with the cells put back before it unset again and the block
-// kept (nothing restored).
-[[gnu::always_inline]] inline bool Locals_RestoreManyOverPlain(LocalsHome* home) {
+// Locals_RestoreValues while the cells own nothing, in one walk: false at
+// the first cell that may own something, with the cells put back before it
+// unset again and the block kept (nothing restored).
+[[gnu::always_inline]] inline bool Locals_RestoreValuesOverPlain(LocalsHome* home) {
     RValue* const top = home->savedTop;
     RValue* const from = top - home->cellCount;
     RValue* const* cell = home->cells;
@@ -219,6 +220,8 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
 
 // Locals_SaveValuesInPlace for the few cells of most units, by a fixed copy
 // of each: false (nothing moved) also when the unit lists more, or none.
+// Only a recursion's level uses it, ahead of the walk: the other ways of
+// taking the object keep the walk alone, and no more code.
 [[gnu::always_inline]] inline bool Locals_SaveFewValuesInPlace(LocalsHome* home, const ObjectMemberMap* map) {
     RValue* const out = home->savedTop;
     if (!map->HasShape(home->fewShape) || reinterpret_cast<uintptr_t>(out) >= home->saveRoomEnd) return false;
@@ -233,7 +236,6 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
 // moved) when the cells are not listed for the map's shape or the block
 // has no room.
 [[gnu::always_inline]] inline bool Locals_SaveValuesInPlace(LocalsHome* home, const ObjectMemberMap* map) {
-    if (__builtin_expect(Locals_SaveFewValuesInPlace(home, map), 1)) return true;
     RValue* out = home->savedTop;
     if (!map->HasShape(home->shape) || reinterpret_cast<uintptr_t>(out) >= home->saveRoomEnd) return false;
     RValue* const top = out + home->cellCount;
@@ -334,15 +336,21 @@ enum class LocalsReturn {
 // False (nothing changed) when members were added since the cells were
 // listed or a cell may own something.
 [[gnu::always_inline]] inline bool Locals_GiveBackToOuter(LocalsHome* home, const ZZObjectBase* locals) {
-    const ObjectMemberMap* map = locals->members;
-    if (__builtin_expect(map->HasShape(home->fewShape), 1)) {
-        const int32_t count = home->cellCount;
-        RValue* const from = home->savedTop - count;
-        if (!Locals_MoveFewBack(home, from, count)) return false;
-        home->savedTop = from;
-    } else if (!map->HasShape(home->shape) || !Locals_RestoreManyOverPlain(home)) {
-        return false;
-    }
+    if (!locals->members->HasShape(home->shape) || !Locals_RestoreValuesOverPlain(home)) return false;
+    --home->depth;
+    return true;
+}
+
+// Locals_GiveBackToOuter for the few cells of most units, by a fixed copy
+// of each, for a recursion's level that took them so (false, nothing
+// changed, also when the unit lists more or none, and the walk of
+// Locals_GiveBackToOuter is left to try).
+[[gnu::always_inline]] inline bool Locals_GiveBackFewToOuter(LocalsHome* home, const ZZObjectBase* locals) {
+    if (!locals->members->HasShape(home->fewShape)) return false;
+    const int32_t count = home->cellCount;
+    RValue* const from = home->savedTop - count;
+    if (!Locals_MoveFewBack(home, from, count)) return false;
+    home->savedTop = from;
     --home->depth;
     return true;
 }

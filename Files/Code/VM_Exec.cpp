@@ -522,10 +522,17 @@ template <bool runNext>
 // (VM_LOCALS_TAKEN_AGAIN), which a recursion takes at every level: the
 // outer activation's values back, then the caller, as ReturnToOuterActivation
 // and ReturnToCallerInPlace would, with the home and depth its taking proved
-// and the code and locals the frame holds already.
-template <bool runNext>
+// and the code and locals the frame holds already. The few cells of most
+// units are put back first (`fewOnly`), with nothing else to keep registers
+// for; a unit that lists more goes on to the return that walks them.
+template <bool runNext, bool fewOnly>
 [[gnu::noinline]] uint8_t* ReturnFromRecursionLevel(VMExecFrame* frame) {
-    const bool restored = Locals_GiveBackToOuter(frame->code->localsHome, frame->locals);
+    LocalsHome* home = frame->code->localsHome;
+    const bool restored = fewOnly ? Locals_GiveBackFewToOuter(home, frame->locals)
+                                  : Locals_GiveBackToOuter(home, frame->locals);
+    if constexpr (fewOnly) {
+        if (__builtin_expect(!restored, 0)) return ReturnFromRecursionLevel<runNext, false>(frame);
+    }
     uint8_t* sp = reinterpret_cast<uint8_t*>(frame->marker) - sizeof(RValue);
     if (__builtin_expect(!restored, 0)) return ReturnGeneral(vm::TYPE_VARIABLE, sp, frame);
     --frame->callDepth;
@@ -561,7 +568,7 @@ template <bool runNext>
     if (__builtin_expect(frame->locals == nullptr, 1)) return ReturnToCallerInPlace<runNext>(sp, frame);
     const int32_t supplied = frame->localsSupplied;
     if (supplied == VM_LOCALS_TAKEN) return ReturnGivingBackLocals<runNext>(sp, frame);
-    if (supplied == VM_LOCALS_TAKEN_AGAIN) return ReturnFromRecursionLevel<runNext>(frame);
+    if (supplied == VM_LOCALS_TAKEN_AGAIN) return ReturnFromRecursionLevel<runNext, true>(frame);
     return ReturnToCallerInPlace<runNext>(sp, frame);
 }
 
