@@ -109,11 +109,27 @@ void WidenSavedBlocks(LocalsHome* home, int32_t blocks, int32_t from, int32_t to
     home->savedTop = home->saved + int64_t{blocks} * to;
 }
 
+// Makes room in the cell list for `needed` cells, moving it out of the
+// home's own few places into a block when it outgrows them; false (the list
+// as it was) when there is none.
+bool GrowCells(LocalsHome* home, int64_t needed) {
+    if (needed <= home->cellCapacity) return true;
+    if (needed > INT32_MAX) return false;
+    if (home->cells != home->fewCells) return GrowDoublingTo(home->cells, static_cast<int32_t>(needed), home->cellCapacity);
+    RValue** block = nullptr;
+    int32_t capacity = 0;
+    if (!GrowDoublingTo(block, static_cast<int32_t>(needed), capacity, 2 * LOCALS_FEW_CELLS)) return false;
+    std::copy(home->fewCells, home->fewCells + home->cellCount, block);
+    home->cells = block;
+    home->cellCapacity = capacity;
+    return true;
+}
+
 } // namespace
 
 bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map) {
-    home->shape = ~uint64_t(0);
-    if (!GrowDoublingTo(home->cells, static_cast<int32_t>(map->Count()), home->cellCapacity, 4)) return false;
+    home->shape = home->fewShape = ~uint64_t(0);
+    if (!GrowCells(home, map->Count())) return false;
     // The cells listed already keep their places (saved blocks name them by
     // place); the members added since go after them, taken into the list
     // only once the blocks have the room to widen. Members are added rarely,
@@ -130,8 +146,12 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map) {
         WidenSavedBlocks(home, blocks, listed, count);
     }
     home->cellCount = count;
+    if (home->cells != home->fewCells) {
+        for (int32_t i = listed; i < count && i < LOCALS_FEW_CELLS; ++i) home->fewCells[i] = home->cells[i];
+    }
     MeasureSaveRoom(home);
     home->shape = map->Shape();
+    if (count >= 1 && count <= LOCALS_FEW_CELLS) home->fewShape = home->shape;
     return true;
 }
 
@@ -209,7 +229,7 @@ void Locals_FreeHome(CCode* code) {
     Unchain(home);
     ForEachSavedValue(home, [](RValue* value) { RValue_Free(value); });
     MemoryManager::Free(home->saved);
-    MemoryManager::Free(home->cells);
+    if (home->cells != home->fewCells) MemoryManager::Free(home->cells);
     // Released as any object is (slot, remembered sets, pool): it may still
     // wait in the collector's queue of objects to trace.
     Locals_Free(home->object);

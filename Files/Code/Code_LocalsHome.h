@@ -13,6 +13,10 @@
 #include "Files/Instance/ObjectMemberMap.h"
 #include "Files/Instance/ZZObjectBase.h"
 
+// Listed cells up to which a unit's locals are moved aside and back by a
+// fixed copy of each, rather than a walk of the list.
+inline constexpr int32_t LOCALS_FEW_CELLS = 4;
+
 struct LocalsHome {
     ZZObjectBase* object = nullptr;  // made with the home, and kept while it lives
     uint64_t serial = 0;             // names the object's cells while it lives
@@ -36,10 +40,22 @@ struct LocalsHome {
     // shape stays); no map has the first shape. Members added later are
     // listed after the earlier ones, which keep their places: a saved block
     // goes back into the first cells of the list, however the map changed.
-    RValue** cells = nullptr;
+    // The list is `fewCells` itself while it fits there, as it does for
+    // most units, else a block of its own whose first LOCALS_FEW_CELLS
+    // entries `fewCells` keeps too (they never change while the home lives:
+    // members added later go after them): the fixed copies of a recursion's
+    // level reach each of the few cells with one load, not through the
+    // list's address first.
+    RValue* fewCells[LOCALS_FEW_CELLS] = {};
+    RValue** cells = fewCells;
     int32_t cellCount = 0;
-    int32_t cellCapacity = 0;
+    int32_t cellCapacity = LOCALS_FEW_CELLS;
     uint64_t shape = ~uint64_t(0);
+    // `shape` while the list holds one to LOCALS_FEW_CELLS cells, else the
+    // first shape (which no map has): a recursion's level that finds the
+    // map at it moves its values by the fixed copies, with no test of the
+    // count apart from the one of the shape.
+    uint64_t fewShape = ~uint64_t(0);
     LocalsHome* nextHome = nullptr;
     LocalsHome* previousHome = nullptr;
 };
@@ -101,22 +117,26 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
 }
 
 // Unsets the listed cells while they own nothing; false when one may own
-// something (cells listed after it may be unset already). The last four
+// something (cells listed after it may be unset already). The first four
 // are reached by a jump on their count, one test and store each, rather
 // than rounds of a loop: most units list no more.
 [[gnu::always_inline]] inline bool Locals_UnsetListedCells(LocalsHome* home) {
-    RValue* const* cells = home->cells;
     int32_t count = home->cellCount;
     const __m128i unset = Locals_UnsetWord();
     const uint32_t mayOwn = Locals_MayOwnKinds();
-    for (; count > 4; --count) {
-        if (!Locals_UnsetPlainCell(cells[count - 1], unset, mayOwn)) return false;
+    static_assert(LOCALS_FEW_CELLS == 4, "a case for each of the few cells");
+    if (__builtin_expect(count > LOCALS_FEW_CELLS, 0)) {
+        RValue* const* cells = home->cells;
+        for (; count > LOCALS_FEW_CELLS; --count) {
+            if (!Locals_UnsetPlainCell(cells[count - 1], unset, mayOwn)) return false;
+        }
     }
+    RValue* const* few = home->fewCells;
     switch (count) {
-    case 4: if (!Locals_UnsetPlainCell(cells[3], unset, mayOwn)) return false; [[fallthrough]];
-    case 3: if (!Locals_UnsetPlainCell(cells[2], unset, mayOwn)) return false; [[fallthrough]];
-    case 2: if (!Locals_UnsetPlainCell(cells[1], unset, mayOwn)) return false; [[fallthrough]];
-    case 1: return Locals_UnsetPlainCell(cells[0], unset, mayOwn);
+    case 4: if (!Locals_UnsetPlainCell(few[3], unset, mayOwn)) return false; [[fallthrough]];
+    case 3: if (!Locals_UnsetPlainCell(few[2], unset, mayOwn)) return false; [[fallthrough]];
+    case 2: if (!Locals_UnsetPlainCell(few[1], unset, mayOwn)) return false; [[fallthrough]];
+    case 1: return Locals_UnsetPlainCell(few[0], unset, mayOwn);
     default: return true;
     }
 }
@@ -161,6 +181,56 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
     return true;
 }
 
+// Moves the values of the few cells (`count` of them, at least one and at
+// most LOCALS_FEW_CELLS) into the block at `out`, unsetting the cells: a
+// fixed copy of each, the count tested after it, rather than a walk of the
+// list.
+[[gnu::always_inline]] inline void Locals_MoveFewOut(const LocalsHome* home, RValue* out, int32_t count) {
+    RValue unset;
+    Locals_Unset(&unset);
+    static_assert(LOCALS_FEW_CELLS == 4, "a copy for each of the few cells");
+#pragma GCC unroll 4
+    for (int32_t i = 0; i < LOCALS_FEW_CELLS; ++i) {
+        RValue* cell = home->fewCells[i];
+        out[i] = *cell;
+        *cell = unset;
+        if (count == i + 1) return;
+    }
+}
+
+// Puts the block at `from` back into the few cells (`count` of them, as
+// Locals_MoveFewOut has them) while they own nothing: false at the first
+// that may own something, with the cells put back before it unset again
+// and the block kept (nothing restored).
+[[gnu::always_inline]] inline bool Locals_MoveFewBack(const LocalsHome* home, const RValue* from, int32_t count) {
+#pragma GCC unroll 4
+    for (int32_t i = 0; i < LOCALS_FEW_CELLS; ++i) {
+        RValue* cell = home->fewCells[i];
+        if (__builtin_expect(RValue_KindMayOwn(cell->kind), 0)) {
+            // Unset in place, calling nothing: a call here would have the
+            // whole return align its stack for it.
+            for (int32_t j = 0; j < i; ++j) Locals_Unset(home->fewCells[j]);
+            return false;
+        }
+        *cell = from[i];
+        if (count == i + 1) break;
+    }
+    return true;
+}
+
+// Locals_SaveValuesInPlace for the few cells of most units, by a fixed copy
+// of each: false (nothing moved) also when the unit lists more, or none.
+// Only a recursion's level uses it, ahead of the walk: the other ways of
+// taking the object keep the walk alone, and no more code.
+[[gnu::always_inline]] inline bool Locals_SaveFewValuesInPlace(LocalsHome* home, const ObjectMemberMap* map) {
+    RValue* const out = home->savedTop;
+    if (!map->HasShape(home->fewShape) || reinterpret_cast<uintptr_t>(out) >= home->saveRoomEnd) return false;
+    const int32_t count = home->cellCount;
+    home->savedTop = out + count;
+    Locals_MoveFewOut(home, out, count);
+    return true;
+}
+
 // Moves the running activation's values out of the listed cells into a new
 // block, the cells left unset for a deeper activation; false (nothing
 // moved) when the cells are not listed for the map's shape or the block
@@ -196,10 +266,17 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
 // those that use it (so its depth is at least 1) and the new activation
 // goes on with it and its serial, the running one's values moved aside.
 // False (nothing taken) otherwise.
+// Only the few cells of most units are moved when `fewOnly`: false for a
+// unit that lists more (or none), whose walk then needs no registers kept.
+template <bool fewOnly = false>
 [[gnu::always_inline]] inline bool Locals_TakeAgainInPlace(CCode* code, ZZObjectBase* running) {
     LocalsHome* home = code->localsHome;
     if (__builtin_expect(home == nullptr || running != home->object, 0)) return false;
-    if (!Locals_SaveValuesInPlace(home, running->members)) return false;
+    if constexpr (fewOnly) {
+        if (!Locals_SaveFewValuesInPlace(home, running->members)) return false;
+    } else if (!Locals_SaveValuesInPlace(home, running->members)) {
+        return false;
+    }
     ++home->depth;
     return true;
 }
@@ -260,6 +337,20 @@ enum class LocalsReturn {
 // listed or a cell may own something.
 [[gnu::always_inline]] inline bool Locals_GiveBackToOuter(LocalsHome* home, const ZZObjectBase* locals) {
     if (!locals->members->HasShape(home->shape) || !Locals_RestoreValuesOverPlain(home)) return false;
+    --home->depth;
+    return true;
+}
+
+// Locals_GiveBackToOuter for the few cells of most units, by a fixed copy
+// of each, for a recursion's level that took them so (false, nothing
+// changed, also when the unit lists more or none, and the walk of
+// Locals_GiveBackToOuter is left to try).
+[[gnu::always_inline]] inline bool Locals_GiveBackFewToOuter(LocalsHome* home, const ZZObjectBase* locals) {
+    if (!locals->members->HasShape(home->fewShape)) return false;
+    const int32_t count = home->cellCount;
+    RValue* const from = home->savedTop - count;
+    if (!Locals_MoveFewBack(home, from, count)) return false;
+    home->savedTop = from;
     --home->depth;
     return true;
 }

@@ -1076,10 +1076,17 @@ namespace {
 // activation's values moved aside, and the frame keeps the object, its
 // serial and the code. Any other recursion goes on to EnterWithLocals. The
 // unit's own object is never handed to an entry (no value holds it), so an
-// activation running with it took it, and gives it back.
+// activation running with it took it, and gives it back. The few cells of
+// most units are moved first (`fewOnly`), with nothing else to keep
+// registers for; a unit that lists more goes on to the entry that walks
+// them.
+template <bool fewOnly>
 [[gnu::noinline]] uint8_t* EnterRecursionWithLocals(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     CCode* code = frame->code;
-    if (!Locals_TakeAgainInPlace(code, frame->locals)) return EnterWithLocals(op, sp, frame);
+    if (!Locals_TakeAgainInPlace<fewOnly>(code, frame->locals)) {
+        if constexpr (fewOnly) return EnterRecursionWithLocals<false>(op, sp, frame);
+        return EnterWithLocals(op, sp, frame);
+    }
     return RunCalleeStartWithinLimit(frame, EnterPlainInSelf<false, true>(code, op->target, vm::CallArgCountOf(op->word),
                                                                reinterpret_cast<RValue*>(sp), frame, nullptr));
 }
@@ -1117,7 +1124,7 @@ uint8_t* DoCallScript(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
         auto* code = reinterpret_cast<CCode*>(op->cache.key);
         if ((code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0) {
             // A call of the running code (a recursion) finds its locals in use.
-            if (code == frame->code) return EnterRecursionWithLocals(op, sp, frame);
+            if (code == frame->code) return EnterRecursionWithLocals<true>(op, sp, frame);
             return EnterWithLocalsUnused(op, sp, frame);
         }
         return RunCalleeAt(frame,

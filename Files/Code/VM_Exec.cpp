@@ -512,10 +512,17 @@ template <bool runNext>
 // (VM_LOCALS_TAKEN_AGAIN), which a recursion takes at every level: the
 // outer activation's values back, then the caller, as ReturnToOuterActivation
 // and ReturnToCallerInPlace would, with the home and depth its taking proved
-// and the code and locals the frame holds already.
-template <bool runNext>
+// and the code and locals the frame holds already. The few cells of most
+// units are put back first (`fewOnly`), with nothing else to keep registers
+// for; a unit that lists more goes on to the return that walks them.
+template <bool runNext, bool fewOnly>
 [[gnu::noinline]] uint8_t* ReturnFromRecursionLevel(VMExecFrame* frame) {
-    const bool restored = Locals_GiveBackToOuter(frame->code->localsHome, frame->locals);
+    LocalsHome* home = frame->code->localsHome;
+    const bool restored = fewOnly ? Locals_GiveBackFewToOuter(home, frame->locals)
+                                  : Locals_GiveBackToOuter(home, frame->locals);
+    if constexpr (fewOnly) {
+        if (__builtin_expect(!restored, 0)) return ReturnFromRecursionLevel<runNext, false>(frame);
+    }
     uint8_t* sp = reinterpret_cast<uint8_t*>(frame->marker) - sizeof(RValue);
     if (__builtin_expect(!restored, 0)) return ReturnGeneral(vm::TYPE_VARIABLE, sp, frame);
     --frame->callDepth;
@@ -528,20 +535,31 @@ template <bool runNext>
     return top;
 }
 
-// The common return of a call whose activation took a locals object: the
-// object given back (its members unset, or an outer activation's values
-// back), then the caller's state. Apart from the return's tests, so that a
-// return without locals keeps no registers for giving them back.
+// The common return of a call whose activation took a locals object (not
+// again, as a recursion's level does): the object given back (its members
+// unset, or an outer activation's values back), then the caller's state.
+// Apart from the return's tests, so that a return without locals keeps no
+// registers for giving them back.
 template <bool runNext>
 [[gnu::noinline]] uint8_t* ReturnGivingBackLocals(uint8_t* sp, VMExecFrame* frame) {
-    if (const int32_t supplied = frame->localsSupplied; supplied != VM_LOCALS_TAKEN) {
-        if (supplied == VM_LOCALS_TAKEN_AGAIN) return ReturnFromRecursionLevel<runNext>(frame);
-        return ReturnToCallerInPlace<runNext>(sp, frame);
-    }
     const LocalsReturn step = Locals_GiveBackStep(frame->code, frame->locals);
     if (__builtin_expect(step == LocalsReturn::Done, 1)) return ReturnToCallerInPlace<runNext>(sp, frame);
     if (step == LocalsReturn::Outer) return ReturnToOuterActivation<runNext>(frame);
     return ReturnGeneral(vm::TYPE_VARIABLE, sp, frame);
+}
+
+// The end of the common return once the marker and the arguments were
+// found plain: the caller's state back, with the locals object given back
+// first when the activation took one. A recursion's level that took its
+// locals again goes straight to its own return, not through the test of
+// the others'.
+template <bool runNext>
+[[gnu::always_inline]] inline uint8_t* ReturnOfPlainCall(uint8_t* sp, VMExecFrame* frame) {
+    if (__builtin_expect(frame->locals == nullptr, 1)) return ReturnToCallerInPlace<runNext>(sp, frame);
+    const int32_t supplied = frame->localsSupplied;
+    if (supplied == VM_LOCALS_TAKEN) return ReturnGivingBackLocals<runNext>(sp, frame);
+    if (supplied == VM_LOCALS_TAKEN_AGAIN) return ReturnFromRecursionLevel<runNext, true>(frame);
+    return ReturnToCallerInPlace<runNext>(sp, frame);
 }
 
 // The return of a profiled call without statics (VM_ProfiledCall): it
@@ -554,8 +572,7 @@ template <bool runNext>
     marker->savedPrototype = nullptr;
     if (type == vm::TYPE_VARIABLE && sp + sizeof(RValue) == reinterpret_cast<uint8_t*>(marker) &&
         IsPlainReturn(frame, marker)) {
-        if (frame->locals == nullptr) return ReturnToCallerInPlace<runNext>(sp, frame);
-        return ReturnGivingBackLocals<runNext>(sp, frame);
+        return ReturnOfPlainCall<runNext>(sp, frame);
     }
     return ReturnGeneral(type, sp, frame);
 }
@@ -566,8 +583,7 @@ template <bool runNext>
 template <bool runNext>
 [[gnu::noinline]] uint8_t* ReturnOfManyArguments(uint8_t* sp, VMExecFrame* frame) {
     if (!ArgumentsOwnNothing(frame)) return ReturnGeneral(vm::TYPE_VARIABLE, sp, frame);
-    if (frame->locals == nullptr) return ReturnToCallerInPlace<runNext>(sp, frame);
-    return ReturnGivingBackLocals<runNext>(sp, frame);
+    return ReturnOfPlainCall<runNext>(sp, frame);
 }
 
 // `ret` and the return that ends it. The two common returns, a value from a
@@ -576,7 +592,8 @@ template <bool runNext>
 // only the frame and the marker and call nothing (so save no registers):
 // every other return is the general one's. A `ret` that preparation found
 // returning a value (`valueType`) is not tested for its type; the return of
-// a call without locals ends here, one with them in ReturnGivingBackLocals.
+// a call without locals ends here, one with them in ReturnGivingBackLocals
+// or ReturnFromRecursionLevel.
 template <bool runNext, bool valueType = false>
 [[gnu::always_inline]] inline uint8_t* Return(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     uint32_t type = valueType ? static_cast<uint32_t>(vm::TYPE_VARIABLE) : vm::TypeByteOf(op->word);
@@ -594,8 +611,7 @@ template <bool runNext, bool valueType = false>
                                  (count < 2 || !RValue_KindMayOwn(args[1].kind)) &&
                                  (count < 3 || !RValue_KindMayOwn(args[2].kind)),
                              1)) {
-            if (__builtin_expect(frame->locals == nullptr, 1)) return ReturnToCallerInPlace<runNext>(sp, frame);
-            return ReturnGivingBackLocals<runNext>(sp, frame);
+            return ReturnOfPlainCall<runNext>(sp, frame);
         }
         return ReturnGeneral(type, sp, frame);
     }

@@ -210,4 +210,161 @@ TEST_F(RecursionLocals, StringsAndStructsKeptAcrossARecursionAreLetGoOfOnce) {
     }
 }
 
+// deep(n, odd) sets its `count` locals l0, l1, ... to 10 n + i, but keeps
+// the global string "text" in l0 at the levels where odd is 0 and in the
+// local at `text` where it is 1 (none of them when `text` is negative);
+// odd alternates from level to level. It calls deep(n - 1, 1 - odd) for
+// n >= 1 and only then adds its locals up (the string by its length, 4);
+// the level "add_at" also sets a local "late" none of the others has (added
+// to the shared object while the levels above wait) to n, and adds it too.
+// So deep(N, 0) = sum over n = 1..N of what level n set, and every level
+// must get back the values it set, whatever count of them it has. A return
+// from a level with the string in l0 finds it in the first cell it puts a
+// value back into; one from a level with the string further on has put
+// back, before it finds it, the waiting level's own string into l0.
+std::string DeepSource(int count, int text) {
+    // Whether the local at `i` holds the string at a level where odd is `odd`.
+    auto string = [text](int i, int odd) { return text >= 0 && i == (odd == 0 ? 0 : text); };
+    auto whenOdd = [](int odd, const std::string& otherwise) {
+        return "    push.v arg.argument1\n    push.i.e " + std::to_string(odd) + "\n    set.i.v eq\n    bf " + otherwise +
+               "\n";
+    };
+    std::string source = "[script deep args=2 locals=" + std::to_string(count + 1) + "]\n";
+    for (int i = 0; i < count; ++i) {
+        const std::string local = "local.l" + std::to_string(i);
+        const std::string number = "    push.v arg.argument0\n    push.i.e 10\n    mul.i.v\n    push.i.e " +
+                                   std::to_string(i) + "\n    add.i.v\n    pop.v.v " + local + "\n";
+        const std::string text = "    push.v global.text\n    pop.v.v " + local + "\n";
+        if (string(i, 0) && string(i, 1)) {
+            source += text;
+        } else if (string(i, 0) || string(i, 1)) {
+            const std::string at = std::to_string(i);
+            source += whenOdd(string(i, 0) ? 0 : 1, "number" + at) + text + "    b set" + at + "\nnumber" + at + ":\n" +
+                      number + "set" + at + ":\n";
+        } else {
+            source += number;
+        }
+    }
+    source += R"(    push.v arg.argument0
+    push.v global.add_at
+    set.v.v eq
+    bf deeper
+    push.v arg.argument0
+    pop.v.v local.late
+deeper:
+    push.v arg.argument0
+    push.i.e 0
+    set.i.v gt
+    bf bottom
+    push.i.e 1
+    conv.i.v
+    push.v arg.argument1
+    sub.v.v
+    push.v arg.argument0
+    push.i.e 1
+    sub.i.v
+    call.i deep 2
+)";
+    for (int i = 0; i < count; ++i) {
+        source += "    push.l.v local.l" + std::to_string(i) + "\n";
+        if (string(i, 0) && string(i, 1)) {
+            source += "    call.i string_length 1\n";
+        } else if (string(i, 0) || string(i, 1)) {
+            const std::string at = std::to_string(i);
+            source += whenOdd(string(i, 0) ? 0 : 1, "read" + at) + "    call.i string_length 1\nread" + at + ":\n";
+        }
+        source += "    add.v.v\n";
+    }
+    source += R"(    push.v arg.argument0
+    push.v global.add_at
+    set.v.v eq
+    bf done
+    push.l.v local.late
+    add.v.v
+done:
+    ret.v
+bottom:
+    push.i.e 0
+    conv.i.v
+    ret.v
+
+[script make_text]
+    push.s "ab"
+    conv.s.v
+    push.s "cd"
+    conv.s.v
+    add.v.v
+    pop.v.v global.text
+    exit.i
+
+[script start]
+    push.i.e 0
+    conv.i.v
+    push.v global.depth
+    call.i deep 2
+    ret.v
+)";
+    return source;
+}
+
+// Units of none to six locals (up to four moved by a copy of each, more by
+// a walk of their list), with no string, the string always in the first,
+// or moving between the first and a later one, with and without a member
+// added mid-recursion (taking four to five, or none to one): each level's
+// values come back, the string is let go of by every level, and the object
+// ends with no level using it and nothing kept aside. Each case runs twice:
+// the second run finds the added member in the object from the start.
+TEST_F(RecursionLocals, EachLevelGetsItsValuesBackWhateverTheirCount) {
+    const struct {
+        int count;
+        int text;   // none when negative
+        int addAt;  // no level when negative
+    } cases[] = {
+        {1, -1, -1}, {1, 0, -1}, {2, -1, -1}, {2, 1, -1}, {3, 0, -1}, {3, 2, -1}, {4, -1, -1}, {4, 3, -1},
+        {4, 1, -1},  {5, -1, -1}, {5, 4, -1}, {6, 0, -1}, {6, 5, -1}, {4, -1, 5}, {4, 3, 5}, {0, -1, 5}, {2, 1, 0},
+    };
+    constexpr int kDepth = 9;
+    for (const auto& c : cases) {
+        SCOPED_TRACE("locals " + std::to_string(c.count) + ", string in " + std::to_string(c.text) + ", added at " +
+                     std::to_string(c.addAt));
+        ASSERT_TRUE(Load(DeepSource(c.count, c.text))) << output;
+        GlobalObject->AddReal("depth", kDepth);
+        GlobalObject->AddReal("add_at", c.addAt);
+        RValue none = Run("make_text");
+        RValue_Free(&none);
+        const RValue* text = GlobalObject->FindMember("text");
+        ASSERT_TRUE(text != nullptr && RValue_Kind(text) == KIND_STRING);
+        double expected = 0;
+        for (int n = 1; n <= kDepth; ++n) {
+            const int odd = (kDepth - n) % 2;
+            for (int i = 0; i < c.count; ++i) {
+                const bool string = c.text >= 0 && i == (odd == 0 ? 0 : c.text);
+                expected += string ? 4 : 10 * n + i;
+            }
+            if (n == c.addAt) expected += n;
+        }
+        CCode* code = Script_Get(Script_FindIdByName("deep") - FUNCTION_ID_SCRIPT_BASE)->GetCode();
+        ASSERT_NE(code, nullptr);
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run == 0 ? "first run" : "again");
+            RValue result = Run("start");
+            ASSERT_TRUE(RValue_IsNumber(&result)) << output;
+            EXPECT_EQ(result.real, expected);
+            RValue_Free(&result);
+            EXPECT_EQ(SharedString_RefCount(text->str), 1);
+            const LocalsHome* home = code->localsHome;
+            ASSERT_NE(home, nullptr);
+            EXPECT_EQ(home->depth, 0u);
+            EXPECT_EQ(Locals_SavedCount(home), 0);
+            for (int i = 0; i <= c.count; ++i) {
+                const std::string name = i < c.count ? "l" + std::to_string(i) : "late";
+                const RValue* cell = home->object->FindMember(name.c_str());
+                if (cell != nullptr) {
+                    EXPECT_TRUE(RValue_IsUnset(cell)) << name;
+                }
+            }
+        }
+    }
+}
+
 } // namespace recursion_locals
