@@ -973,16 +973,28 @@ namespace {
 
 // As the common script call: the call of a unit without locals calls
 // nothing, every other way is a tail call, so that it saves no registers.
-// A stack without the room, calls watched or a diverted limit take the
-// general way, which tells them apart.
-uint8_t* VM_CallScriptByBuiltinPlain(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
-    auto* code = reinterpret_cast<CCode*>(op->cache.key);
-    uint8_t* argsAt = sp + vm::VALUE_SIZE;
-    if (__builtin_expect(!HasRoomWithinLimit(argsAt, frame), 0)) return VM_CallScriptExecuteLookedUp(op, sp, frame);
+namespace {
+
+// Enters the script the site at `op` remembered, the room already tested,
+// with argument 0 at `sp`: a unit with locals takes them, one without goes
+// straight in.
+[[gnu::always_inline]] inline uint8_t* EnterRememberedByBuiltin(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    const auto* code = reinterpret_cast<const CCode*>(op->cache.key);
     if ((code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0) {
         return EnterByBuiltinWithLocalsUnused(op, sp, frame);
     }
     return EnterByBuiltinTaken(op, sp, frame, nullptr, 0);
+}
+
+} // namespace
+
+// A stack without the room, calls watched or a diverted limit take the
+// general way, which tells them apart.
+uint8_t* VM_CallScriptByBuiltinPlain(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    if (__builtin_expect(!HasRoomWithinLimit(sp + vm::VALUE_SIZE, frame), 0)) {
+        return VM_CallScriptExecuteLookedUp(op, sp, frame);
+    }
+    return EnterRememberedByBuiltin(op, sp, frame);
 }
 
 // The common call names the script its site ran last by the number compiled
@@ -997,11 +1009,7 @@ uint8_t* DoCallScriptExecute(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
                          0)) {
         return VM_CallScriptExecuteAtSite(op, sp, frame);
     }
-    auto* code = reinterpret_cast<CCode*>(op->cache.key);
-    if ((code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0) {
-        return EnterByBuiltinWithLocalsUnused(op, sp, frame);
-    }
-    return EnterByBuiltinTaken(op, sp, frame, nullptr, 0);
+    return EnterRememberedByBuiltin(op, sp, frame);
 }
 
 namespace {
@@ -1032,11 +1040,7 @@ uint8_t* VM_CallScriptExecuteOfConstant(VMOp* op, uint8_t* sp, VMExecFrame* fram
                          0)) {
         return RunCallAfterPush(op, sp, frame);
     }
-    auto* code = reinterpret_cast<CCode*>(call->cache.key);
-    if ((code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0) {
-        return EnterByBuiltinWithLocalsUnused(call, top, frame);
-    }
-    return EnterByBuiltinTaken(call, top, frame, nullptr, 0);
+    return EnterRememberedByBuiltin(call, top, frame);
 }
 
 namespace {
