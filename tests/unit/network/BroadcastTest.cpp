@@ -24,7 +24,14 @@ protected:
                               " ip link set qv0 up && ip link set qv1 up &&"
                               " ip route replace 255.255.255.255/32 dev lo"),
                   0);
-        Net_RefreshInterfaces();
+        // The kernel gives each end its link-local address only once the
+        // link watch has seen the carrier, which it may put off for a
+        // second or more on a busy machine: wait for both, bounded.
+        for (int tries = 0; tries < 100; ++tries) {
+            Net_RefreshInterfaces();
+            if (Net_Interfaces().size() >= 2) break;
+            usleep(50 * 1000);
+        }
     }
     // The pair goes again: with an IPv6 address on a non-loopback interface
     // and no IPv4 one, the resolver's address-configuration rule refuses
