@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <fcntl.h>
 
 #include <net/if.h>
@@ -95,16 +96,26 @@ std::string ValueText(const RValue* value) {
 
 std::string PeerScript(const char* name) { return std::string(QX_SOURCE_DIR) + "/tests/unit/network/peers/" + name; }
 
+// Each port is closed again before it is returned, so the kernel may give
+// the next call the same one: a test asking for two (a peer's and the
+// game's) would then bind both to one port. No port is handed out twice in
+// a run.
 int32_t FreePort(bool udp) {
-    const int s = socket(AF_INET, udp ? SOCK_DGRAM : SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    close(s);
-    return ntohs(address.sin_port);
+    static std::set<int32_t> handedOut;
+    int32_t port = 0;
+    for (int tries = 0; tries < 100; ++tries) {
+        const int s = socket(AF_INET, udp ? SOCK_DGRAM : SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+        close(s);
+        port = ntohs(address.sin_port);
+        if (handedOut.insert(port).second) break;
+    }
+    return port;
 }
 
 Peer::Peer(std::vector<std::string> argv) {
