@@ -86,11 +86,11 @@ enum Op : uint8_t { OP_ADD, OP_SUB, OP_MUL, OP_DIV, OP_SET, OP_NONE };
 // (gt) or farther from 0 than eps (ne). le, ge and eq are true when the
 // test of gt, lt and ne fails, so their branch goes the other way on it.
 // A result left as a bool is judged by the kind in the word (ByWord).
-enum class Judge : uint8_t { ByWord, Below, Above, Apart };
+enum class Judge : uint8_t { ByWord, Below, Above, Outside };
 constexpr Judge JudgeOf(uint8_t kind) {
     if (kind == vm::CMP_LT || kind == vm::CMP_GE) return Judge::Below;
     if (kind == vm::CMP_GT || kind == vm::CMP_LE) return Judge::Above;
-    return Judge::Apart;
+    return Judge::Outside;
 }
 // Whether the kind is true when its test fails.
 constexpr bool FailsWhenTrue(uint8_t kind) { return kind == vm::CMP_LE || kind == vm::CMP_GE || kind == vm::CMP_EQ; }

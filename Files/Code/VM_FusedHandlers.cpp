@@ -878,7 +878,7 @@ VMHandler StepWithSink(Sink sink, uint8_t kind) {
     switch (JudgeOf(kind)) {
     case Judge::Below: return StepWhen<B, O, C, Judge::Below>(whenPasses);
     case Judge::Above: return StepWhen<B, O, C, Judge::Above>(whenPasses);
-    default: return StepWhen<B, O, C, Judge::Apart>(whenPasses);
+    default: return StepWhen<B, O, C, Judge::Outside>(whenPasses);
     }
 }
 
@@ -919,7 +919,7 @@ VMHandler BranchOfKind(Sink sink, uint8_t kind) {
     switch (JudgeOf(kind)) {
     case Judge::Below: return BranchWhen<A, B, Judge::Below>(whenPasses);
     case Judge::Above: return BranchWhen<A, B, Judge::Above>(whenPasses);
-    default: return BranchWhen<A, B, Judge::Apart>(whenPasses);
+    default: return BranchWhen<A, B, Judge::Outside>(whenPasses);
     }
 }
 
