@@ -64,6 +64,9 @@ void FuseSequences(const uint32_t* words, int32_t wordCount, const int32_t* posi
         chain[number] = VM_RunsAtChainEnd(ops[number].handler) ? 0 : -1;
         const VMFusedSequence& sequence = sequences[number];
         if (sequence.instructions == 0) continue;
+        // A branch to no instruction of the code is left to its own handler,
+        // which reports it: a fused branch lands on an instruction, untested.
+        if (VM_FusedEndsInBranch(sequence) && ops[number + sequence.instructions - 1].target < 0) continue;
         int32_t next = number + sequence.instructions;
         bool chains = VM_FusedMayChain(sequence) && next < count && chain[next] >= 0 &&
                       chain[next] + 1 < VM_FUSED_CHAIN_LIMIT;

@@ -18,6 +18,7 @@
 struct VMFusedSequence {
     uint8_t a = 0, b = 0, op = 0, sink = 0;
     uint8_t c = 0;  // the third operand of a nested operation, or the constant a loop's test compares with
+    uint8_t kind = 0;  // the comparison kind of a set that a branch follows
     bool nested = false;  // a op2 (b op1 c)
     int32_t instructions = 0;
     bool onlyInChains = false;  // worth a handler only when it runs the next sequence itself
@@ -29,6 +30,8 @@ VMFusedSequence VM_FusedMatch(const uint32_t* instruction, int64_t wordsLeft);
 // Whether a sequence may run the sequence after it itself (a branch, and
 // a call, end every chain).
 bool VM_FusedMayChain(const VMFusedSequence& sequence);
+// Whether the sequence ends in a branch (which a chain never goes past).
+bool VM_FusedEndsInBranch(const VMFusedSequence& sequence);
 // The handler of a sequence, chaining or not; null when it has none.
 VMHandler VM_FusedSelect(const VMFusedSequence& sequence, bool chain);
 // Longest chain of sequences that one fused handler runs.

@@ -80,6 +80,21 @@ constexpr bool IsElement(Sink k) {
 // moves a value (a local, argument or member pushed, or a member stored).
 enum Op : uint8_t { OP_ADD, OP_SUB, OP_MUL, OP_DIV, OP_SET, OP_NONE };
 
+// What a compare-and-branch tests of the difference d of its operands (left
+// minus right, not NaN), chosen at preparation by the comparison kind, so
+// that the handler compares d with eps once: below -eps (lt), above eps
+// (gt) or farther from 0 than eps (ne). le, ge and eq are true when the
+// test of gt, lt and ne fails, so their branch goes the other way on it.
+// A result left as a bool is judged by the kind in the word (ByWord).
+enum class Judge : uint8_t { ByWord, Below, Above, Outside };
+constexpr Judge JudgeOf(uint8_t kind) {
+    if (kind == vm::CMP_LT || kind == vm::CMP_GE) return Judge::Below;
+    if (kind == vm::CMP_GT || kind == vm::CMP_LE) return Judge::Above;
+    return Judge::Outside;
+}
+// Whether the kind is true when its test fails.
+constexpr bool FailsWhenTrue(uint8_t kind) { return kind == vm::CMP_LE || kind == vm::CMP_GE || kind == vm::CMP_EQ; }
+
 constexpr int WordsOf(Src s) {
     switch (s) {
     case Src::Stack: return 0;
@@ -177,16 +192,18 @@ constexpr bool StoresInto(Sink store, Src a, Src b) {
            (IsPartnerOf(own, b) || (a == Src::Stack && b == Src::Stack));
 }
 
-// The fused handler of operands a and b, the operation and the sink; null
-// for a combination that has none. A chaining handler runs the handler of
+// The fused handler of operands a and b, the operation and the sink (and
+// for a set followed by a branch, its comparison kind); null for a
+// combination that has none. A chaining handler runs the handler of
 // the instruction after its sequence itself (preparation makes sure that is
 // a fused handler and that chains stay short).
-VMHandler Select(Src a, Src b, Op op, Sink sink, bool chain);
+VMHandler Select(Src a, Src b, Op op, Sink sink, bool chain, uint8_t kind);
 // The handler of a op2 (b op1 c), the two operations read from the code:
 // a and b are locals or arguments, c a constant, local or argument.
 VMHandler SelectNested(Src a, Src b, Src c, Sink sink, bool chain);
 // The handler of a loop's step and test: local = local op b, then the
-// comparison of the local with the constant c decides the branch.
-VMHandler SelectStep(Src b, Op op, Src c, Sink sink);
+// comparison of the local with the constant c (of comparison kind `kind`)
+// decides the branch.
+VMHandler SelectStep(Src b, Op op, Src c, Sink sink, uint8_t kind);
 
 } // namespace vmfused

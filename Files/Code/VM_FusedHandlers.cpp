@@ -4,6 +4,7 @@
 // first instruction alone. Like the loop, they go by the instruction words
 // preparation took: a word the debugger writes over the code later does not
 // change what the prepared instructions do.
+#include <cmath>
 #include <cstring>
 
 #include "Files/Code/ArrayElementCells.h"
@@ -337,7 +338,19 @@ template <bool Chain, int Count>
            ip[4] == ip[wordsSink + 4] && ip[6] == ip[wordsSink + 6];
 }
 
-template <Src A, Src B, Op O, Sink K, bool Chain>
+// Whether a difference d (not NaN) passes the test J of a compare-and-branch.
+template <Judge J>
+[[gnu::always_inline]] inline bool Passes(double d) {
+    static_assert(J != Judge::ByWord, "a branch's test is chosen at preparation");
+    const double eps = g_MathEpsilon;
+    if constexpr (J == Judge::Below) return d < -eps;
+    else if constexpr (J == Judge::Above) return d > eps;
+    else return std::fabs(d) > eps;
+}
+
+// A set followed by a branch tests the difference by J: the branch of
+// BranchTrue is taken when it passes, of BranchFalse when it fails.
+template <Src A, Src B, Op O, Sink K, bool Chain, Judge J = Judge::ByWord>
 uint8_t* DoFused(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     const uint32_t* extra = op->extra;
     constexpr int wordsB = WordsOf(A), wordsOp = wordsB + WordsOf(B), wordsSink = wordsOp + 1;
@@ -404,15 +417,13 @@ uint8_t* DoFused(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     if constexpr (O == OP_SET) {
         double d = a - b;
         if (d != d) return RunFirstOnly(op, sp, frame);
-        bool result = VM_JudgeDifference(PreparedWord(op + firstOp), d);
         if constexpr (K == Sink::Push) {
             top -= vm::COMPARE_RESULT_SIZE;
-            VM_Store<int32_t>(top, result ? 1 : 0);
-        } else if (result == (K == Sink::BranchTrue)) {
-            int32_t number = op[firstSink].target;
-            if (number < 0) return RunFirstOnly(op, sp, frame);
+            VM_Store<int32_t>(top, VM_JudgeDifference(PreparedWord(op + firstOp), d) ? 1 : 0);
+        } else if (Passes<J>(d) == (K == Sink::BranchTrue)) {
+            // Preparation fused only a branch that lands on an instruction.
             ElementsDone<A, B, K>();
-            return VM_RunFrom(frame, number, top);
+            return VM_RunFrom(frame, op[firstSink].target, top);
         } else {
             ElementsDone<A, B, K>();
             return VM_RunOp(frame, op + count, top);
@@ -822,13 +833,15 @@ VMHandler NestedWithB(Src b, Src c, Sink sink, bool chain) {
     return nullptr;
 }
 
-template <Src B, Op O, Src C, bool WhenTrue>
+// The branch is taken when the test J of the stepped local's difference
+// from c passes (WhenTrue) or fails.
+template <Src B, Op O, Src C, Judge J, bool WhenTrue>
 uint8_t* DoStep(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     const uint32_t* extra = op->extra;
     // Words and instructions: push.l.v, B, op, pop.v.v, push.l.v, C, set, branch.
     constexpr int wordsB = 2, wordsOp = wordsB + WordsOf(B), wordsPop = wordsOp + 1, wordsPush = wordsPop + 2;
     constexpr int wordsC = wordsPush + 2;
-    constexpr int setNumber = 6, branchNumber = 7;
+    constexpr int branchNumber = 7;  // after the set (6), which preparation read
     const uint32_t* ip = extra - 1;
     // One local throughout: its cell from the cache of the first push.
     RValue* cell = VM_CachedCell(op, frame);
@@ -842,37 +855,47 @@ uint8_t* DoStep(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     double stepped = Apply<O>(x, b);
     double d = stepped - c;
     if (d != d) return RunFirstOnly(op, sp, frame);
-    if (VM_JudgeDifference(PreparedWord(op + setNumber), d) == WhenTrue) {
-        int32_t number = op[branchNumber].target;
-        if (number < 0) return RunFirstOnly(op, sp, frame);
+    if (Passes<J>(d) == WhenTrue) {
+        // Preparation fused only a branch that lands on an instruction.
         RValue_InitReal(cell, stepped);
-        return VM_RunFrom(frame, number, sp);
+        return VM_RunFrom(frame, op[branchNumber].target, sp);
     }
     RValue_InitReal(cell, stepped);
     return VM_RunOp(frame, op + branchNumber + 1, sp);
 }
 
+template <Src B, Op O, Src C, Judge J>
+VMHandler StepWhen(bool whenPasses) {
+    return whenPasses ? DoStep<B, O, C, J, true> : DoStep<B, O, C, J, false>;
+}
+
+// A step's bt after a kind that is true when its test passes, or bf after
+// one that is true when it fails, branches when the test passes.
 template <Src B, Op O, Src C>
-VMHandler StepWithSink(Sink sink) {
-    if (sink == Sink::StepBranchTrue) return DoStep<B, O, C, true>;
-    if (sink == Sink::StepBranchFalse) return DoStep<B, O, C, false>;
-    return nullptr;
+VMHandler StepWithSink(Sink sink, uint8_t kind) {
+    if (sink != Sink::StepBranchTrue && sink != Sink::StepBranchFalse) return nullptr;
+    const bool whenPasses = (sink == Sink::StepBranchTrue) != FailsWhenTrue(kind);
+    switch (JudgeOf(kind)) {
+    case Judge::Below: return StepWhen<B, O, C, Judge::Below>(whenPasses);
+    case Judge::Above: return StepWhen<B, O, C, Judge::Above>(whenPasses);
+    default: return StepWhen<B, O, C, Judge::Outside>(whenPasses);
+    }
 }
 
 template <Src B, Op O>
-VMHandler StepWithC(Src c, Sink sink) {
+VMHandler StepWithC(Src c, Sink sink, uint8_t kind) {
     switch (c) {
-    case Src::ConstE: return StepWithSink<B, O, Src::ConstE>(sink);
-    case Src::ConstI: return StepWithSink<B, O, Src::ConstI>(sink);
-    case Src::ConstD: return StepWithSink<B, O, Src::ConstD>(sink);
+    case Src::ConstE: return StepWithSink<B, O, Src::ConstE>(sink, kind);
+    case Src::ConstI: return StepWithSink<B, O, Src::ConstI>(sink, kind);
+    case Src::ConstD: return StepWithSink<B, O, Src::ConstD>(sink, kind);
     default: return nullptr;
     }
 }
 
 template <Src B>
-VMHandler StepWithOp(Op op, Src c, Sink sink) {
-    if (op == OP_ADD) return StepWithC<B, OP_ADD>(c, sink);
-    if (op == OP_SUB) return StepWithC<B, OP_SUB>(c, sink);
+VMHandler StepWithOp(Op op, Src c, Sink sink, uint8_t kind) {
+    if (op == OP_ADD) return StepWithC<B, OP_ADD>(c, sink, kind);
+    if (op == OP_SUB) return StepWithC<B, OP_SUB>(c, sink, kind);
     return nullptr;
 }
 
@@ -882,13 +905,31 @@ VMHandler WithChain(bool chain) {
     return DoFused<A, B, O, K, false>;
 }
 
+template <Src A, Src B, Judge J>
+VMHandler BranchWhen(bool whenPasses) {
+    return whenPasses ? DoFused<A, B, OP_SET, Sink::BranchTrue, false, J>
+                      : DoFused<A, B, OP_SET, Sink::BranchFalse, false, J>;
+}
+
+// A bt after a kind that is true when its test passes, or a bf after one
+// that is true when it fails, branches when the test passes.
+template <Src A, Src B>
+VMHandler BranchOfKind(Sink sink, uint8_t kind) {
+    const bool whenPasses = (sink == Sink::BranchTrue) != FailsWhenTrue(kind);
+    switch (JudgeOf(kind)) {
+    case Judge::Below: return BranchWhen<A, B, Judge::Below>(whenPasses);
+    case Judge::Above: return BranchWhen<A, B, Judge::Above>(whenPasses);
+    default: return BranchWhen<A, B, Judge::Outside>(whenPasses);
+    }
+}
+
 template <Src A, Src B, Op O>
-VMHandler WithSink(Sink sink, bool chain) {
+VMHandler WithSink(Sink sink, bool chain, uint8_t kind) {
     if constexpr (O == OP_SET) {
         switch (sink) {
         case Sink::Push: return WithChain<A, B, O, Sink::Push>(chain);
-        case Sink::BranchTrue: return DoFused<A, B, O, Sink::BranchTrue, false>;
-        case Sink::BranchFalse: return DoFused<A, B, O, Sink::BranchFalse, false>;
+        case Sink::BranchTrue:
+        case Sink::BranchFalse: return BranchOfKind<A, B>(sink, kind);
         default: return nullptr;
         }
     } else {
@@ -922,13 +963,13 @@ VMHandler WithSink(Sink sink, bool chain) {
 }
 
 template <Src A, Src B>
-VMHandler WithOp(Op op, Sink sink, bool chain) {
+VMHandler WithOp(Op op, Sink sink, bool chain, uint8_t kind) {
     switch (op) {
-    case OP_ADD: return WithSink<A, B, OP_ADD>(sink, chain);
-    case OP_SUB: return WithSink<A, B, OP_SUB>(sink, chain);
-    case OP_MUL: return WithSink<A, B, OP_MUL>(sink, chain);
-    case OP_DIV: return WithSink<A, B, OP_DIV>(sink, chain);
-    case OP_SET: return WithSink<A, B, OP_SET>(sink, chain);
+    case OP_ADD: return WithSink<A, B, OP_ADD>(sink, chain, kind);
+    case OP_SUB: return WithSink<A, B, OP_SUB>(sink, chain, kind);
+    case OP_MUL: return WithSink<A, B, OP_MUL>(sink, chain, kind);
+    case OP_DIV: return WithSink<A, B, OP_DIV>(sink, chain, kind);
+    case OP_SET: return WithSink<A, B, OP_SET>(sink, chain, kind);
     case OP_NONE: return nullptr;
     }
     return nullptr;
@@ -936,28 +977,28 @@ VMHandler WithOp(Op op, Sink sink, bool chain) {
 
 // The pairs whose second operand is a member or an element of a local.
 template <Src A>
-VMHandler WithLocalCompound(Src b, Op op, Sink sink, bool chain) {
+VMHandler WithLocalCompound(Src b, Op op, Sink sink, bool chain, uint8_t kind) {
     switch (b) {
-    case Src::LocalMember: return WithOp<A, Src::LocalMember>(op, sink, chain);
-    case Src::LocalElement: return WithOp<A, Src::LocalElement>(op, sink, chain);
-    case Src::LocalElement2D: return WithOp<A, Src::LocalElement2D>(op, sink, chain);
-    case Src::LocalElementMember: return WithOp<A, Src::LocalElementMember>(op, sink, chain);
+    case Src::LocalMember: return WithOp<A, Src::LocalMember>(op, sink, chain, kind);
+    case Src::LocalElement: return WithOp<A, Src::LocalElement>(op, sink, chain, kind);
+    case Src::LocalElement2D: return WithOp<A, Src::LocalElement2D>(op, sink, chain, kind);
+    case Src::LocalElementMember: return WithOp<A, Src::LocalElementMember>(op, sink, chain, kind);
     default: return nullptr;
     }
 }
 
 // The pairs whose second operand is a scoped variable.
 template <Src A>
-VMHandler WithScopedSecond(Src b, Op op, Sink sink, bool chain) {
+VMHandler WithScopedSecond(Src b, Op op, Sink sink, bool chain, uint8_t kind) {
     switch (b) {
     case Src::Global:
-        if constexpr (FusesScopedPair(A, Src::Global)) return WithOp<A, Src::Global>(op, sink, chain);
+        if constexpr (FusesScopedPair(A, Src::Global)) return WithOp<A, Src::Global>(op, sink, chain, kind);
         break;
     case Src::Self:
-        if constexpr (FusesScopedPair(A, Src::Self)) return WithOp<A, Src::Self>(op, sink, chain);
+        if constexpr (FusesScopedPair(A, Src::Self)) return WithOp<A, Src::Self>(op, sink, chain, kind);
         break;
     case Src::Other:
-        if constexpr (FusesScopedPair(A, Src::Other)) return WithOp<A, Src::Other>(op, sink, chain);
+        if constexpr (FusesScopedPair(A, Src::Other)) return WithOp<A, Src::Other>(op, sink, chain, kind);
         break;
     default: break;
     }
@@ -965,27 +1006,27 @@ VMHandler WithScopedSecond(Src b, Op op, Sink sink, bool chain) {
 }
 
 template <Src A>
-VMHandler WithB(Src b, Op op, Sink sink, bool chain) {
+VMHandler WithB(Src b, Op op, Sink sink, bool chain, uint8_t kind) {
     switch (b) {
     case Src::Stack:
         // Both operands on the stack with the result left there only in a chain.
-        if constexpr (A == Src::Stack) return sink == Sink::Push && !chain ? nullptr : WithOp<A, Src::Stack>(op, sink, chain);
+        if constexpr (A == Src::Stack) return sink == Sink::Push && !chain ? nullptr : WithOp<A, Src::Stack>(op, sink, chain, kind);
         else return nullptr;
-    case Src::Local: return WithOp<A, Src::Local>(op, sink, chain);
-    case Src::Arg: return WithOp<A, Src::Arg>(op, sink, chain);
-    case Src::ConstE: return WithOp<A, Src::ConstE>(op, sink, chain);
-    case Src::ConstI: return WithOp<A, Src::ConstI>(op, sink, chain);
-    case Src::ConstD: return WithOp<A, Src::ConstD>(op, sink, chain);
+    case Src::Local: return WithOp<A, Src::Local>(op, sink, chain, kind);
+    case Src::Arg: return WithOp<A, Src::Arg>(op, sink, chain, kind);
+    case Src::ConstE: return WithOp<A, Src::ConstE>(op, sink, chain, kind);
+    case Src::ConstI: return WithOp<A, Src::ConstI>(op, sink, chain, kind);
+    case Src::ConstD: return WithOp<A, Src::ConstD>(op, sink, chain, kind);
     case Src::LocalMember:
     case Src::LocalElement:
     case Src::LocalElement2D:
     case Src::LocalElementMember:
         // A scoped variable takes no member or element partner.
         if constexpr (IsScopedVariable(A)) return nullptr;
-        else return WithLocalCompound<A>(b, op, sink, chain);
+        else return WithLocalCompound<A>(b, op, sink, chain, kind);
     case Src::Global:
     case Src::Self:
-    case Src::Other: return WithScopedSecond<A>(b, op, sink, chain);
+    case Src::Other: return WithScopedSecond<A>(b, op, sink, chain, kind);
     case Src::ConstValue:
     case Src::ConstDValue:
     case Src::ConstIValue: return nullptr;  // only moved
@@ -1001,16 +1042,16 @@ VMHandler SelectNested(Src a, Src b, Src c, Sink sink, bool chain) {
     return nullptr;
 }
 
-VMHandler SelectStep(Src b, Op op, Src c, Sink sink) {
+VMHandler SelectStep(Src b, Op op, Src c, Sink sink, uint8_t kind) {
     switch (b) {
-    case Src::ConstE: return StepWithOp<Src::ConstE>(op, c, sink);
-    case Src::ConstI: return StepWithOp<Src::ConstI>(op, c, sink);
-    case Src::ConstD: return StepWithOp<Src::ConstD>(op, c, sink);
+    case Src::ConstE: return StepWithOp<Src::ConstE>(op, c, sink, kind);
+    case Src::ConstI: return StepWithOp<Src::ConstI>(op, c, sink, kind);
+    case Src::ConstD: return StepWithOp<Src::ConstD>(op, c, sink, kind);
     default: return nullptr;
     }
 }
 
-VMHandler Select(Src a, Src b, Op op, Sink sink, bool chain) {
+VMHandler Select(Src a, Src b, Op op, Sink sink, bool chain, uint8_t kind) {
     if (op == OP_NONE) {
         if (b != Src::Stack) return nullptr;
         if (a == Src::Stack && sink == Sink::PopMember) {
@@ -1064,14 +1105,14 @@ VMHandler Select(Src a, Src b, Op op, Sink sink, bool chain) {
         }
     }
     switch (a) {
-    case Src::Stack: return WithB<Src::Stack>(b, op, sink, chain);
-    case Src::Local: return WithB<Src::Local>(b, op, sink, chain);
-    case Src::Arg: return WithB<Src::Arg>(b, op, sink, chain);
-    case Src::LocalMember: return WithB<Src::LocalMember>(b, op, sink, chain);
-    case Src::LocalElementMember: return WithB<Src::LocalElementMember>(b, op, sink, chain);
-    case Src::Global: return WithB<Src::Global>(b, op, sink, chain);
-    case Src::Self: return WithB<Src::Self>(b, op, sink, chain);
-    case Src::Other: return WithB<Src::Other>(b, op, sink, chain);
+    case Src::Stack: return WithB<Src::Stack>(b, op, sink, chain, kind);
+    case Src::Local: return WithB<Src::Local>(b, op, sink, chain, kind);
+    case Src::Arg: return WithB<Src::Arg>(b, op, sink, chain, kind);
+    case Src::LocalMember: return WithB<Src::LocalMember>(b, op, sink, chain, kind);
+    case Src::LocalElementMember: return WithB<Src::LocalElementMember>(b, op, sink, chain, kind);
+    case Src::Global: return WithB<Src::Global>(b, op, sink, chain, kind);
+    case Src::Self: return WithB<Src::Self>(b, op, sink, chain, kind);
+    case Src::Other: return WithB<Src::Other>(b, op, sink, chain, kind);
     default: return nullptr;  // a constant is never the left operand of a fused sequence
     }
 }

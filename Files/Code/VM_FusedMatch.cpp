@@ -257,6 +257,7 @@ VMFusedSequence Sequence(Code c, Src a, Src b) {
     m.b = static_cast<uint8_t>(b);
     m.op = op;
     m.sink = static_cast<uint8_t>(sink);
+    if (op == vmfused::OP_SET) m.kind = vm::CompareKindOf(at.ip[0]);
     m.instructions = vmfused::InstructionsOf(a) + vmfused::InstructionsOf(b) + 1 + vmfused::InstructionsOf(sink);
     // Both operands on the stack and the result left there: worth a handler
     // only when it runs what comes next itself.
@@ -286,6 +287,7 @@ VMFusedSequence WithLoopTest(Code c, VMFusedSequence m) {
     if (branch != vm::OP_BT && branch != vm::OP_BF) return m;
     m.sink = static_cast<uint8_t>(branch == vm::OP_BT ? Sink::StepBranchTrue : Sink::StepBranchFalse);
     m.c = static_cast<uint8_t>(limit);
+    m.kind = vm::CompareKindOf(set.ip[0]);
     m.instructions = 8;
     return m;
 }
@@ -393,10 +395,15 @@ VMFusedSequence VM_FusedMatch(const uint32_t* instruction, int64_t wordsLeft) {
     return m;
 }
 
-bool VM_FusedMayChain(const VMFusedSequence& sequence) {
+bool VM_FusedEndsInBranch(const VMFusedSequence& sequence) {
     Sink sink = static_cast<Sink>(sequence.sink);
-    return sequence.instructions > 0 && sink != Sink::BranchTrue && sink != Sink::BranchFalse &&
-           sink != Sink::StepBranchTrue && sink != Sink::StepBranchFalse && sink != Sink::CallScriptExecute;
+    return sequence.instructions > 0 && (sink == Sink::BranchTrue || sink == Sink::BranchFalse ||
+                                         sink == Sink::StepBranchTrue || sink == Sink::StepBranchFalse);
+}
+
+bool VM_FusedMayChain(const VMFusedSequence& sequence) {
+    return sequence.instructions > 0 && !VM_FusedEndsInBranch(sequence) &&
+           static_cast<Sink>(sequence.sink) != Sink::CallScriptExecute;
 }
 
 VMHandler VM_FusedSelect(const VMFusedSequence& sequence, bool chain) {
@@ -409,8 +416,8 @@ VMHandler VM_FusedSelect(const VMFusedSequence& sequence, bool chain) {
     }
     if (sink == Sink::StepBranchTrue || sink == Sink::StepBranchFalse) {
         return vmfused::SelectStep(static_cast<Src>(sequence.b), static_cast<Op>(sequence.op),
-                                   static_cast<Src>(sequence.c), sink);
+                                   static_cast<Src>(sequence.c), sink, sequence.kind);
     }
     return vmfused::Select(static_cast<Src>(sequence.a), static_cast<Src>(sequence.b), static_cast<Op>(sequence.op),
-                           static_cast<Sink>(sequence.sink), chain);
+                           static_cast<Sink>(sequence.sink), chain, sequence.kind);
 }
