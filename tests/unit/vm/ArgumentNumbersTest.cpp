@@ -1,7 +1,7 @@
 // An argument read by a fused sequence is found by the number preparation
 // gave its push: every argument from argument0 to argument15 in each place a
-// sequence reads one (its first operand, its second, nested, moved into a
-// local, pushed in a chain), an argument past the count given, and one that
+// sequence reads one (its first operand, its second, nested, added into a
+// local, moved into a local, pushed in a chain), an argument past the count given, and one that
 // is not a number. Each case runs as prepared and with the general handlers,
 // which must end alike, and ends with the value the language gives.
 #include <string>
@@ -60,6 +60,16 @@ TEST_F(ArgumentNumbers, EachArgumentIsReadWhereverASequenceReadsIt) {
                          ShownNumber(7 - value)});
         cases.push_back({"nested", call + Arg(n) + Arg(m) + "    push.i.e 2\n    mul.i.v\n    add.v.v\n",
                          ShownNumber(value + 2 * other)});
+        cases.push_back({"nested, third", call + Arg(n) + Arg(m) + Arg(n) + "    mul.v.v\n    add.v.v\n",
+                         ShownNumber(value + other * value)});
+        // a = 0; do a = a + argumentN until a >= 200: the least multiple of
+        // the argument from 200 up.
+        const int step = 10 * n + 1;
+        cases.push_back({"added into a local in a loop",
+                         call + "    push.i.e 0\n    pop.v.i local.a\nloop:\n    push.l.v local.a\n" + Arg(n) +
+                             "    add.v.v\n    pop.v.v local.a\n    push.l.v local.a\n    push.i 200\n    set.i.v lt\n"
+                             "    bt loop\n    push.l.v local.a\n",
+                         ShownNumber((200 + step - 1) / step * step)});
         cases.push_back({"moved into a local", call + Arg(n) + "    pop.v.v local.b\n    push.l.v local.b\n",
                          ShownNumber(value)});
         // pair(3, argumentN): the argument's push runs the constant's.
