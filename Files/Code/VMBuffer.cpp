@@ -12,6 +12,7 @@
 #include "Files/Code/VM_Opcodes.h"
 #include "Files/Code/VM_StringValuePush.h"
 #include "Files/Code/VM_StructLiteral.h"
+#include "Files/Variable/Variable_BuiltIn.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>
@@ -30,10 +31,15 @@ struct PreparedCode {
     int32_t refusedAt;
     int32_t size;
     int32_t users;
+    // Every prepared form alive, so that all can be numbered again.
+    PreparedCode* previous;
+    PreparedCode* next;
 };
 
 // Code words -> their prepared form.
 VMKeyMap* s_prepared = nullptr;
+// The first of the prepared forms alive.
+PreparedCode* s_alive = nullptr;
 
 VMKeyMap& PreparedMap() {
     if (s_prepared == nullptr) s_prepared = new VMKeyMap(64);
@@ -91,7 +97,30 @@ void FindBranchTargets(VMOp* ops, const int32_t* positions, const int32_t* offse
     }
 }
 
+// A push.v of a whole argument gets the argument's number (its id less
+// the instance built-ins and the two ids before argument0) as its target,
+// worked out as the plain push works it out at run time, so that a fused
+// handler reads it in one load. An id below the arguments wraps to a number
+// no argument count reaches, as at run time. `length` is the instruction's.
+void NumberArgument(VMOp* op, uint32_t length) {
+    uint32_t word = op->word;
+    if (length < 8 || vm::OpcodeOf(word) != vm::OP_PUSH || vm::Type1Of(word) != vm::TYPE_VARIABLE ||
+        vm::Low16Of(word) != vm::SCOPE_ARGUMENT) {
+        return;
+    }
+    uint32_t id = op->extra[0] & vm::VARREF_ID_MASK;
+    op->target = static_cast<int32_t>(id - static_cast<uint32_t>(g_BuiltinInstanceVariableCount + 2));
+}
+
 } // namespace
+
+void VMBuffer_NumberArguments() {
+    for (PreparedCode* prepared = s_alive; prepared != nullptr; prepared = prepared->next) {
+        for (int32_t i = 0; i < prepared->instructionCount; ++i) {
+            NumberArgument(&prepared->ops[i], static_cast<uint32_t>(prepared->positions[i + 1] - prepared->positions[i]));
+        }
+    }
+}
 
 VMBuffer::VMBuffer(uint32_t* codeWords, int32_t codeSize, int32_t locals, int32_t args, bool ownsWords)
     : localCount(locals), argField(args), m_ownsWords(ownsWords) {
@@ -159,6 +188,7 @@ void VMBuffer::Prepare() {
         positions[number] = static_cast<int32_t>(pos);
         unfused[number] = VM_ChooseHandler(instruction, truncated);
         ops[number] = VMOp{unfused[number], instruction + 1, *instruction, -1, {}};
+        if (!truncated) NumberArgument(&ops[number], length);
         pos += length;
     }
     positions[count] = size > 0 ? size : 0;
@@ -189,7 +219,10 @@ void VMBuffer::Prepare() {
 
     auto* prepared = static_cast<PreparedCode*>(MemoryManager::Alloc(sizeof(PreparedCode), __FILE__, __LINE__, false));
     if (prepared == nullptr) return;
-    *prepared = PreparedCode{ops, unfused, offsetMap, positions, computedScopes, instructionCount, refusedAt, size, 1};
+    *prepared = PreparedCode{ops, unfused, offsetMap, positions, computedScopes, instructionCount, refusedAt, size, 1,
+                             nullptr, s_alive};
+    if (s_alive != nullptr) s_alive->previous = prepared;
+    s_alive = prepared;
     m_prepared = prepared;
     if (found == nullptr) PreparedMap().Insert(KeyOf(words), prepared);
 }
@@ -203,6 +236,9 @@ void VMBuffer::ReleasePrepared() {
         if (s_prepared != nullptr && s_prepared->Find(KeyOf(words), &found) && found == prepared) {
             s_prepared->Remove(KeyOf(words));
         }
+        if (prepared->previous != nullptr) prepared->previous->next = prepared->next;
+        else s_alive = prepared->next;
+        if (prepared->next != nullptr) prepared->next->previous = prepared->previous;
         MemoryManager::Free(prepared->ops);
         MemoryManager::Free(prepared->unfused);
         MemoryManager::Free(prepared->offsetMap);

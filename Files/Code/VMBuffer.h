@@ -34,8 +34,10 @@ struct VMOp {
     // For b, bt and bf: the instruction the branch lands on (instructionCount
     // for the end of the code), -1 for a target that is no instruction of
     // the code. For a call of a script: the instruction its common way
-    // enters the code unit the cache remembers at, -1 while it may not. -1
-    // for other instructions.
+    // enters the code unit the cache remembers at, -1 while it may not. For
+    // a push.v of a whole argument: the argument's number, as an unsigned
+    // compare with the argument count takes it (VMBuffer_NumberArguments).
+    // -1 for other instructions.
     int32_t target;
     VMInstructionCache cache;
 };
@@ -87,6 +89,13 @@ private:
 
 // Extra data bytes of a type code (indexed by type AND 15).
 int32_t VM_ExtraArgSize(int32_t type);
+
+// Works out again the argument numbers of every prepared push of an
+// argument, for the count of instance built-ins as it now stands: their ids
+// follow those built-ins, and the count changes only when the built-ins are
+// registered or freed, which a game does before it prepares any code (code
+// is prepared at its first run) but a test may do around running code.
+void VMBuffer_NumberArguments();
 
 // Frees the prepared-code map's storage (process exit).
 void VMBuffer_FreePreparedMap();

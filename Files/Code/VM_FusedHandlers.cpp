@@ -256,11 +256,12 @@ template <Sink K>
 // handler that word too, whatever the code holds now).
 [[gnu::always_inline]] inline uint32_t PreparedWord(const VMOp* at) { return at->word; }
 
-// The argument a push.v arg.argumentN (its words at `ip`) reads, or null
-// when the running function has no such argument.
-[[gnu::always_inline]] inline const RValue* ArgumentOf(const VMExecFrame* frame, const uint32_t* ip) {
-    // One unsigned test for both ends (ids below the arguments' wrap round).
-    uint32_t argument = (ip[1] & vm::VARREF_ID_MASK) - static_cast<uint32_t>(g_BuiltinInstanceVariableCount + 2);
+// The argument a push.v arg.argumentN (its prepared instruction `at`)
+// reads, or null when the running function has no such argument.
+[[gnu::always_inline]] inline const RValue* ArgumentOf(const VMExecFrame* frame, const VMOp* at) {
+    // Preparation numbered it (VMBuffer_NumberArguments): one unsigned test
+    // for both ends (ids below the arguments wrap round).
+    auto argument = static_cast<uint32_t>(at->target);
     if (argument >= static_cast<uint32_t>(frame->argCount)) return nullptr;
     RValue* args = frame->args;
     if (args == nullptr) __builtin_unreachable();  // a function given arguments has them on the stack
@@ -280,7 +281,7 @@ template <Src S>
         if (!VM_IsPlainNumber(cell)) return false;
         *out = cell->real;
     } else if constexpr (S == Src::Arg) {
-        const RValue* value = ArgumentOf(frame, ip);
+        const RValue* value = ArgumentOf(frame, at);
         if (value == nullptr || !VM_IsPlainNumber(value)) return false;
         *out = value->real;
     } else if constexpr (S == Src::ConstE) {
@@ -644,7 +645,7 @@ uint8_t* DoMove(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
         // A set value that owns nothing, copied over one that owns nothing.
         const RValue* value;
         if constexpr (A == Src::Arg) {
-            value = ArgumentOf(frame, ip);
+            value = ArgumentOf(frame, op);
             if (value == nullptr) return RunFirstOnly(op, sp, frame);
         } else {
             value = VM_CachedCell(op, frame);
@@ -678,7 +679,7 @@ uint8_t* DoMove(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     } else {
         const RValue* value;
         if constexpr (A == Src::Arg) {
-            value = ArgumentOf(frame, ip);
+            value = ArgumentOf(frame, op);
             if (value == nullptr) return RunFirstOnly(op, sp, frame);
         } else {
             const RValue* holder = VM_CachedCell(op, frame);

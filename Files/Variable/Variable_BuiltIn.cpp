@@ -12,6 +12,7 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/VM.h"
+#include "Files/Code/VMBuffer.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Files/Instance/CInstance.h"
@@ -54,7 +55,10 @@ void Variable_BuiltIn_Init() {
     Variable_RegisterGlobalBuiltins();
 }
 
-void Variable_BuiltIn_BeginGlobals() { g_BuiltinInstanceVariableCount = g_BuiltinVariableCount; }
+void Variable_BuiltIn_BeginGlobals() {
+    g_BuiltinInstanceVariableCount = g_BuiltinVariableCount;
+    VMBuffer_NumberArguments();
+}
 
 void Variable_BuiltIn_Register(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter) {
     if (g_BuiltinVariableCount >= BUILTIN_VARIABLE_MAX) {
@@ -111,6 +115,7 @@ void Variable_BuiltIn_Free() {
     }
     g_BuiltinVariableCount = 0;
     g_BuiltinInstanceVariableCount = 0;
+    VMBuffer_NumberArguments();
     // The names go with their entries: a name left behind would give a
     // script member the id of a variable that no longer exists.
     delete s_builtinNames;
