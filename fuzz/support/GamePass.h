@@ -19,6 +19,7 @@
 #include "Files/Run/Run.h"
 #include "Files/Runner/GameFile.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Sequence/Sequence.h"
 #include "Files/Support/Support_DSTables.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Platform/MemoryManager.h"
@@ -48,6 +49,10 @@ inline void BeginPass() {
 
 // What the restart loop releases at the end of a pass, as far as a load made it.
 inline void ReleasePass() {
+    // The sequence and curve tables hold their assets past the collector's
+    // release of every object: kept, a later input's look-up by name (any
+    // asset_get_* built-in) would walk an earlier input's freed sequences.
+    Sequence_FreeAll();
     Builtin_FreeTable();
     Code_Shutdown();
     Variable_Shutdown();
