@@ -932,17 +932,41 @@ int32_t VM_PlainStart(CCode* code, int32_t argc) { return PlainStart(code, argc)
 
 namespace {
 
-// The plain entry for script_execute of a unit whose locals were taken (or
-// that has none: null), reached (as the entries below) only once
-// VM_CallScriptByBuiltinPlain's room test has passed. The callee, its start
-// and the argument count are read from the site again, as EnterTaken reads
-// them, so that the tests before keep fewer values and save no registers.
-[[gnu::always_inline]] inline uint8_t* EnterByBuiltinTaken(VMOp* op, uint8_t* sp, VMExecFrame* frame,
+// The call of script_execute whose site memory `site` holds: the call
+// itself, or, `ofConstant`, the push of argument 0 joined with it, which
+// keeps its own copy (VM_ScriptExecuteRunsRememberedConstant) two
+// instructions before the call. The copy keeps the start of a unit that
+// declares locals as its complement (negative), so that the sign tells the
+// entry what the unit's flags and count would.
+template <bool ofConstant>
+[[gnu::always_inline]] inline VMOp* CallOfSite(VMOp* site) {
+    return ofConstant ? site + 2 : site;
+}
+
+[[gnu::always_inline]] inline bool DeclaresLocals(const CCode* code) {
+    return (code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0;
+}
+
+// The instruction the site's memory enters its unit at, for a unit that
+// declares locals (`withLocals`) or one that does not.
+template <bool ofConstant, bool withLocals>
+[[gnu::always_inline]] inline int32_t StartOfSite(const VMOp* site) {
+    return ofConstant && withLocals ? ~site->target : site->target;
+}
+
+// The plain entry for script_execute of a unit whose locals were taken
+// (`withLocals`) or that has none (null), reached (as the entries below)
+// only once VM_CallScriptByBuiltinPlain's room test has passed. The callee,
+// its start and the argument count are read from the site again, as
+// EnterTaken reads them, so that the tests before keep fewer values and
+// save no registers.
+template <bool ofConstant, bool withLocals>
+[[gnu::always_inline]] inline uint8_t* EnterByBuiltinTaken(VMOp* site, uint8_t* sp, VMExecFrame* frame,
                                                            ZZObjectBase* locals, uint64_t serial) {
-    int32_t number = op->target;
+    int32_t number = StartOfSite<ofConstant, withLocals>(site);
     return RunCalleeAt(frame,
-                       EnterPlainInSelf<true, false, true>(reinterpret_cast<CCode*>(op->cache.key), number,
-                                                           vm::CallArgCountOf(op->word) - 1,
+                       EnterPlainInSelf<true, false, true>(reinterpret_cast<CCode*>(site->cache.key), number,
+                                                           vm::CallArgCountOf(CallOfSite<ofConstant>(site)->word) - 1,
                                                            reinterpret_cast<RValue*>(sp + vm::VALUE_SIZE), frame,
                                                            locals, serial),
                        number);
@@ -950,23 +974,28 @@ namespace {
 
 // The plain entry for script_execute of a unit that declares locals, which
 // it takes in place when it can; the general way otherwise. Apart, as
-// EnterWithLocals is.
-[[gnu::noinline]] uint8_t* EnterByBuiltinWithLocals(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+// EnterWithLocals is. A push joined with the call left its number out,
+// which the marker would have covered: it is written before the general
+// way reads it (the copy's bits are the constant's number).
+template <bool ofConstant>
+[[gnu::noinline]] uint8_t* EnterByBuiltinWithLocals(VMOp* site, uint8_t* sp, VMExecFrame* frame) {
     uint64_t serial = 0;
-    if (ZZObjectBase* locals = Locals_TakeInPlace(reinterpret_cast<CCode*>(op->cache.key), &serial)) {
-        return EnterByBuiltinTaken(op, sp, frame, locals, serial);
+    if (ZZObjectBase* locals = Locals_TakeInPlace(reinterpret_cast<CCode*>(site->cache.key), &serial)) {
+        return EnterByBuiltinTaken<ofConstant, true>(site, sp, frame, locals, serial);
     }
-    return VM_CallScriptExecuteLookedUp(op, sp, frame);
+    if constexpr (ofConstant) VM_StoreReal(sp, std::bit_cast<double>(VM_ScriptExecuteRememberedBits(site)));
+    return VM_CallScriptExecuteLookedUp(CallOfSite<ofConstant>(site), sp, frame);
 }
 
 // EnterByBuiltinWithLocals for a unit none of whose activations runs, as
 // EnterWithLocalsUnused is for the common call.
-[[gnu::noinline]] uint8_t* EnterByBuiltinWithLocalsUnused(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+template <bool ofConstant>
+[[gnu::noinline]] uint8_t* EnterByBuiltinWithLocalsUnused(VMOp* site, uint8_t* sp, VMExecFrame* frame) {
     uint64_t serial = 0;
-    if (ZZObjectBase* locals = Locals_TakeUnusedInPlace(reinterpret_cast<CCode*>(op->cache.key), &serial)) {
-        return EnterByBuiltinTaken(op, sp, frame, locals, serial);
+    if (ZZObjectBase* locals = Locals_TakeUnusedInPlace(reinterpret_cast<CCode*>(site->cache.key), &serial)) {
+        return EnterByBuiltinTaken<ofConstant, true>(site, sp, frame, locals, serial);
     }
-    return EnterByBuiltinWithLocals(op, sp, frame);
+    return EnterByBuiltinWithLocals<ofConstant>(site, sp, frame);
 }
 
 } // namespace
@@ -975,15 +1004,19 @@ namespace {
 // nothing, every other way is a tail call, so that it saves no registers.
 namespace {
 
-// Enters the script the site at `op` remembered, the room already tested,
-// with argument 0 at `sp`: a unit with locals takes them, one without goes
-// straight in.
-[[gnu::always_inline]] inline uint8_t* EnterRememberedByBuiltin(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
-    const auto* code = reinterpret_cast<const CCode*>(op->cache.key);
-    if ((code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0) {
-        return EnterByBuiltinWithLocalsUnused(op, sp, frame);
+// Enters the script the site memory at `site` remembered, the room already
+// tested, with argument 0 at `sp`: a unit with locals takes them, one
+// without goes straight in.
+template <bool ofConstant>
+[[gnu::always_inline]] inline uint8_t* EnterRememberedByBuiltin(VMOp* site, uint8_t* sp, VMExecFrame* frame) {
+    bool declaresLocals;
+    if constexpr (ofConstant) {
+        declaresLocals = site->target < 0;
+    } else {
+        declaresLocals = DeclaresLocals(reinterpret_cast<const CCode*>(site->cache.key));
     }
-    return EnterByBuiltinTaken(op, sp, frame, nullptr, 0);
+    if (declaresLocals) return EnterByBuiltinWithLocalsUnused<ofConstant>(site, sp, frame);
+    return EnterByBuiltinTaken<ofConstant, false>(site, sp, frame, nullptr, 0);
 }
 
 } // namespace
@@ -994,7 +1027,7 @@ uint8_t* VM_CallScriptByBuiltinPlain(VMOp* op, uint8_t* sp, VMExecFrame* frame) 
     if (__builtin_expect(!HasRoomWithinLimit(sp + vm::VALUE_SIZE, frame), 0)) {
         return VM_CallScriptExecuteLookedUp(op, sp, frame);
     }
-    return EnterRememberedByBuiltin(op, sp, frame);
+    return EnterRememberedByBuiltin<false>(op, sp, frame);
 }
 
 // The common call names the script its site ran last by the number compiled
@@ -1009,38 +1042,47 @@ uint8_t* DoCallScriptExecute(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
                          0)) {
         return VM_CallScriptExecuteAtSite(op, sp, frame);
     }
-    return EnterRememberedByBuiltin(op, sp, frame);
+    return EnterRememberedByBuiltin<false>(op, sp, frame);
 }
 
 namespace {
 
-// The call after the push of its argument 0 at `sp`, by its own handler.
+// The call after the push of its argument 0 below `sp`, by its own
+// handler. A call site that remembers the script of the push's constant
+// gives the push its copy of that memory first.
 [[gnu::noinline]] uint8_t* RunCallAfterPush(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     VMOp* call = op + 2;
-    return call->handler(call, sp - vm::VALUE_SIZE, frame);
+    const double id = static_cast<int32_t>(op->extra[0]);
+    uint8_t* top = sp - vm::VALUE_SIZE;
+    VM_StoreReal(top, id);
+    if (VM_ScriptExecuteRemembers(call, std::bit_cast<uint64_t>(id))) {
+        op->cache = call->cache;
+        op->target = DeclaresLocals(reinterpret_cast<const CCode*>(call->cache.key)) ? ~call->target : call->target;
+    }
+    return call->handler(call, top, frame);
 }
 
 } // namespace
 
 // DoCallScriptExecute after the push of a constant, whose number it takes
-// as argument 0 and compares with the call's site by its bits, with no
-// test of a kind. The number is written where the push puts it: every way
-// on from here reads it there (a plain entry's marker covers it). The
-// site's memory is the call's own, shared with a branch that lands on the
-// call. Any other call runs the call's handler, with the stack and the next
-// instruction that the loop gives it after the push and the conversion.
+// as argument 0, with no test of a kind. The number is written where the
+// push puts it for every way on from here that reads it there; a plain
+// entry's marker covers it, so the plain entry writes it only when it turns
+// to the general way (EnterByBuiltinWithLocals). The push keeps its own
+// copy of the call site's memory of the constant's script (the call's
+// memory is shared with a branch that lands on the call), so that no
+// compare of the number is needed. Any other call runs the call's handler,
+// with the stack and the next instruction that the loop gives it after the
+// push and the conversion.
 uint8_t* VM_CallScriptExecuteOfConstant(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     VMOp* call = op + 2;
-    const double id = static_cast<int32_t>(op->extra[0]);
     uint8_t* top = sp - vm::VALUE_SIZE;
-    VM_StoreReal(top, id);
     frame->pc = call + 1;
-    if (__builtin_expect(!VM_ScriptExecuteRunsRememberedNumber(call, top, std::bit_cast<uint64_t>(id), frame) ||
-                             !HasRoomWithinLimit(sp, frame),
+    if (__builtin_expect(!VM_ScriptExecuteRunsRememberedConstant(op, call, top, frame) || !HasRoomWithinLimit(sp, frame),
                          0)) {
         return RunCallAfterPush(op, sp, frame);
     }
-    return EnterRememberedByBuiltin(call, top, frame);
+    return EnterRememberedByBuiltin<true>(op, top, frame);
 }
 
 namespace {

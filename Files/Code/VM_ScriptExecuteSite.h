@@ -67,10 +67,22 @@ inline int32_t VM_ScriptExecuteRememberedId(const VMOp* op) {
            VM_ScriptExecuteMayRunInFrame(frame);
 }
 
-// The same test for a call whose argument 0 is known to be a number, with
-// the bits `bits`: the site's own constant, pushed with it.
-[[gnu::always_inline]] inline bool VM_ScriptExecuteRunsRememberedNumber(const VMOp* op, const uint8_t* sp, uint64_t bits,
-                                                                        const VMExecFrame* frame) {
-    return VM_ScriptExecuteSiteHolds(op, sp, frame) && bits == VM_ScriptExecuteRememberedBits(op) &&
+// Whether the call site `call` remembers the script of the number with the
+// bits `bits`.
+[[gnu::always_inline]] inline bool VM_ScriptExecuteRemembers(const VMOp* call, uint64_t bits) {
+    return call->cache.id == VM_ScriptExecuteStamp() && bits == VM_ScriptExecuteRememberedBits(call);
+}
+
+// The common call's test for a call whose argument 0 is the constant its
+// push (`push`, joined with the call) gives: the push keeps a copy of the
+// call site's memory of the constant's script, taken while the call's
+// memory named it, so that no compare of the number is left. The call's
+// memory may name another script since (a branch landing on the call with
+// another id); the copy stays the constant's while the stamp holds.
+[[gnu::always_inline]] inline bool VM_ScriptExecuteRunsRememberedConstant(const VMOp* push, const VMOp* call,
+                                                                          const uint8_t* sp, const VMExecFrame* frame) {
+    auto argc = static_cast<uint32_t>(vm::CallArgCountOf(call->word));
+    return push->cache.id == VM_ScriptExecuteStamp() &&
+           sp + argc * uint32_t{vm::VALUE_SIZE} <= reinterpret_cast<const uint8_t*>(frame->marker) &&
            VM_ScriptExecuteMayRunInFrame(frame);
 }

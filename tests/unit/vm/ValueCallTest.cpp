@@ -510,6 +510,25 @@ TEST_F(ConstantScriptExecute, RunsAsThePushAndTheCallOneByOne) {
              "    push.l.v local.i\n    push.i.e 1\n    add.i.v\n    pop.v.v local.i\n"
              "    push.l.v local.i\n    push.i.e 5\n    set.i.v lt\n    bt again\n    push.l.v local.s\n",
          ShownNumber(1 + 3 + 202 + 203 + 8)},
+        // Rounds 0 and 1 branch to the call with arg_count's id pushed,
+        // which the site remembers; from round 2 on add_both's push comes
+        // first, while the site still names arg_count: 200 and 201, then
+        // add_both's 3, 7 and 12.
+        {"a branch that lands on the call with another script's id before the push's own",
+         Number(0) + "    pop.v.v self.n\n    push.i.e 0\n    pop.v.i local.s\n    push.i.e 0\n    pop.v.i local.i\n"
+                     "again:\n    push.l.v local.s\n" +
+             Number(1) +
+             "    push.l.v local.i\n"
+             "    push.l.v local.i\n    push.i.e 2\n    set.i.v lt\n    bf own\n"
+             "    push.i fn:arg_count\n    conv.i.v\n    b call\n"
+             "own:\n    push.i fn:add_both\n    conv.i.v\n"
+             "call:\n    call.i script_execute 3\n    add.v.v\n    pop.v.v local.s\n"
+             "    push.l.v local.i\n    push.i.e 1\n    add.i.v\n    pop.v.v local.i\n"
+             "    push.l.v local.i\n    push.i.e 5\n    set.i.v lt\n    bt again\n    push.l.v local.s\n",
+         ShownNumber(200 + 201 + 3 + 7 + 12)},
+        // add_to_kept adds i to self.n through a local and gives the new n.
+        {"a script that declares locals: 0 + 1 + 3",
+         Number(0) + "    pop.v.v self.n\n" + ExecuteConstantThrice("add_to_kept", 1), ShownNumber(0 + 1 + 3)},
         {"a script with statics, which the built-in runs: (0 + 1) + (1 + 1) + (2 + 1)",
          ExecuteConstantThrice("with_statics", 1), ShownNumber(1 + 2 + 3)},
         {"calls traced after the second call: the third call's entry printed",
@@ -518,6 +537,16 @@ TEST_F(ConstantScriptExecute, RunsAsThePushAndTheCallOneByOne) {
         // Each activation of countdown holds its local while the next runs.
         {"a script that calls itself so: (0) + (1 + 0) + (2 + 1 + 0)", ExecuteConstantThrice("countdown", 1),
          ShownNumber(0 + 1 + 3)},
+        // Deeper than the room kept for the outer activations' locals at
+        // first, so that some calls take the general way after all.
+        {"a script that calls itself so 40 deep, three times: 3 x (40 + 39 + ... + 0)",
+         "    push.i.e 0\n    pop.v.i local.s\n" +
+             ThreeRounds("    push.l.v local.s\n" + Number(40) +
+                             "    push.i fn:countdown\n    conv.i.v\n    call.i script_execute 2\n"
+                             "    add.v.v\n    pop.v.v local.s\n",
+                         "") +
+             "    push.l.v local.s\n",
+         ShownNumber(3 * 820)},
         {"an id in the scripts' range that names no script", ExecuteThrice("    push.i 123456\n    conv.i.v\n"), ""},
         {"a negative id", ExecuteThrice("    push.i -70000\n    conv.i.v\n"), ""},
     };
