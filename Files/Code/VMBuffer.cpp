@@ -5,6 +5,7 @@
 #include "Files/Code/VMDebugPatch.h"
 #include "Files/Code/VMStackShape.h"
 #include "Files/Code/VM_Call.h"
+#include "Files/Code/VM_FastHandlers.h"
 #include "Files/Code/VM_Fused.h"
 #include "Files/Code/VM_Handlers.h"
 #include "Files/Code/VM_KeyMap.h"
@@ -86,14 +87,22 @@ void FuseSequences(const uint32_t* words, int32_t wordCount, const int32_t* posi
 }
 
 // Where each b, bt and bf lands (the branch's own position plus 4 x its
-// offset), as an instruction number.
-void FindBranchTargets(VMOp* ops, const int32_t* positions, const int32_t* offsetMap, int32_t size, int32_t count) {
+// offset), as an instruction number. A b that lands on an instruction (not
+// the end of the code, not between instructions) gets the jump that leaves
+// out the tests of its target, and that instruction's op in its cache's key.
+void FindBranchTargets(VMOp* ops, VMHandler* unfused, const int32_t* positions, const int32_t* offsetMap, int32_t size,
+                       int32_t count) {
     for (int32_t number = 0; number < count; ++number) {
-        uint8_t opcode = vm::OpcodeOf(ops[number].word);
+        VMOp& op = ops[number];
+        uint8_t opcode = vm::OpcodeOf(op.word);
         if (opcode != vm::OP_B && opcode != vm::OP_BT && opcode != vm::OP_BF) continue;
-        int64_t target = positions[number] + 4ll * vm::BranchOffsetOf(ops[number].word);
-        if (target == size) ops[number].target = count;
-        else if (target >= 0 && target < size) ops[number].target = offsetMap[target >> 2];
+        int64_t target = positions[number] + 4ll * vm::BranchOffsetOf(op.word);
+        if (target == size) op.target = count;
+        else if (target >= 0 && target < size) op.target = offsetMap[target >> 2];
+        if (VM_IsFastJump(op.handler) && op.target >= 0 && op.target < count) {
+            op.handler = unfused[number] = VM_FastJumpWithinCode();
+            op.cache.key = reinterpret_cast<uint64_t>(&ops[op.target]);
+        }
     }
 }
 
@@ -195,7 +204,7 @@ void VMBuffer::Prepare() {
     // Running past the last instruction runs this entry: the loop needs no
     // test of the instruction number.
     ops[count] = VMOp{VM_EndOfCode, words + wordCount, 0, -1, {}};
-    FindBranchTargets(ops, positions, offsetMap, size, count);
+    FindBranchTargets(ops, unfused, positions, offsetMap, size, count);
     FuseSequences(words, wordCount, positions, ops, count);
     VM_JoinMemberCalls(ops, count);
     VM_JoinStructLiterals(ops, count);

@@ -39,6 +39,7 @@ struct VMOp {
     // compare with the argument count takes it (VMBuffer_NumberArguments).
     // -1 for other instructions.
     int32_t target;
+    // For a b that lands on an instruction: its key is that instruction's op.
     VMInstructionCache cache;
 };
 

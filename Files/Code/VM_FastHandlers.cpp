@@ -376,7 +376,9 @@ uint8_t* DoBranchIf(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
 // short or diverted stack, or the rounds in a row used up leave the target
 // to the dispatch loop, exactly as VM_RunOp would.
 [[gnu::noinline]] uint8_t* JumpOutOfCode(VMOp* op, uint8_t* sp, VMExecFrame* frame) { return DoBranch(op, sp, frame); }
-[[gnu::noinline]] uint8_t* JumpThroughLoop(VMExecFrame* frame, VMOp* to, uint8_t* sp) {
+// Its arguments come in the order of a handler's, so that a jump reaches it
+// with no register moved.
+[[gnu::noinline]] uint8_t* JumpThroughLoop(VMOp* to, uint8_t* sp, VMExecFrame* frame) {
     if (frame->loopRounds <= 0) frame->loopRounds = VM_CHAIN_ROUNDS;
     frame->pc = to;
     return sp;
@@ -385,13 +387,28 @@ uint8_t* DoBranchIf(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
 // b: the target preparation found, whose handler runs at once, as the loop
 // would run it (nothing is pending after a jump), a bounded number of times
 // in a row. Only a branch out of the code takes the long way, to its error.
+// Preparation gives it only the jumps that land on the end of the code or
+// on no instruction; the others get DoJumpWithinCode.
 uint8_t* DoJump(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     int32_t number = op->target;
     if (number < 0) [[unlikely]] return JumpOutOfCode(op, sp, frame);
     VMOp* to = frame->ops + number;
     if (to >= frame->end || sp < frame->stackLimit || --frame->loopRounds <= 0) [[unlikely]] {
-        return JumpThroughLoop(frame, to, sp);
+        return JumpThroughLoop(to, sp, frame);
     }
+    frame->pc = to + 1;
+    return to->handler(to, sp, frame);
+}
+
+// b to an instruction of the code, whose op preparation left in the cache's
+// key: DoJump without the tests that preparation answered. The stack's test
+// stays (a throw on its way, the debugger, or a short stack lowers the limit
+// to divert every instruction to the dispatch loop), and so does the bound
+// of rounds in a row, which here runs out at -1, one round later than
+// VM_RunOp's, so that the decrement's own sign tells it.
+uint8_t* DoJumpWithinCode(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    auto* to = reinterpret_cast<VMOp*>(op->cache.key);
+    if (sp < frame->stackLimit || --frame->loopRounds < 0) [[unlikely]] return JumpThroughLoop(to, sp, frame);
     frame->pc = to + 1;
     return to->handler(to, sp, frame);
 }
@@ -475,7 +492,8 @@ VMHandler VM_FastHandler(const uint32_t* instruction) {
     }
 }
 
-bool VM_IsFastJump(VMHandler handler) { return handler == DoJump; }
+bool VM_IsFastJump(VMHandler handler) { return handler == DoJump || handler == DoJumpWithinCode; }
+VMHandler VM_FastJumpWithinCode() { return DoJumpWithinCode; }
 bool VM_IsFastDupOne(VMHandler handler) { return handler == DoDupValue; }
 bool VM_IsFastPushMember(VMHandler handler) { return handler == DoPushMember; }
 bool VM_IsFastConvStringToValue(VMHandler handler) { return handler == DoConvStringToValue; }

@@ -242,6 +242,27 @@ index:
     call.i test_mark 1
     popz.v)";
 
+// Three rounds of a loop tested at its top, whose jump back lands on the
+// test (which preparation runs as one handler); mark(x) in each round.
+constexpr const char* kMarkedTopLoop = R"(
+    push.i.e 0
+    pop.v.i local.x
+top:
+    push.l.v local.x
+    push.i 3
+    set.i.v lt
+    bf done
+    push.l.v local.x
+    call.i test_mark 1
+    popz.v
+    push.l.v local.x
+    push.i.e 1
+    add.i.v
+    pop.v.v local.x
+jump:
+    b top
+done:)";
+
 // The handler of every prepared instruction of the code.
 std::vector<VMHandler> PreparedHandlersOf(const CCode* code) {
     const VMBuffer* buffer = code->codeBuffer;
@@ -274,6 +295,9 @@ TEST_F(DebugLoop, BreakpointsInsideFusedSequencesStopAndLeaveThePreparedCodeAsIt
         // whose start the value's push runs.
         {"inside the element store", kMarkedFill, {"index"}, {0, -1, 1, -1, 2, -1, 2}, {0, 1, 2, 2}},
         {"at the element store", kMarkedFill, {"store"}, {0, -1, 1, -1, 2, -1, 2}, {0, 1, 2, 2}},
+        // The test is reached four times, three of them by the jump.
+        {"at the test a jump lands on", kMarkedTopLoop, {"top"}, {-1, 0, -1, 1, -1, 2, -1}, {0, 1, 2}},
+        {"at the jump", kMarkedTopLoop, {"jump"}, {0, -1, 1, -1, 2, -1}, {0, 1, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -372,6 +396,35 @@ TEST_F(DebugLoop, StepIntoStopsOnEveryLineAlsoInCalledCode) {
     EXPECT_EQ(g_trace, (std::vector<double>{1001, 1, 1002, 1001, 20, 1002, 1003, 3}));
     delete code;
     delete g_nested;
+}
+
+TEST_F(DebugLoop, StepIntoStopsWhereAJumpLands) {
+    // Line 1 jumps over line 2 onto line 3, whose one instruction a jump
+    // that ran its target regardless of the step would pass unstopped;
+    // line 4 jumps back onto line 2, which jumps onto the code's closing
+    // exit, the last of line 4.
+    CCode* code = objmodel_test::BuildCode(R"(
+line1:
+    b line3
+line2:
+    push.i 2
+    conv.i.v
+    call.i test_mark 1
+    popz.v
+    b end
+line3:
+    push.i 3
+line4:
+    conv.i.v
+    call.i test_mark 1
+    popz.v
+    b line2
+end:)", "one\ntwo\nthree\nfour\n", {{"line1", 0}, {"line2", 4}, {"line3", 8}, {"line4", 14}});
+    g_rearm = 0;
+    g_DebugStepState.mode = 0;
+    VM_ExecuteCode(code, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+    EXPECT_EQ(g_trace, (std::vector<double>{1001, 1003, 1004, 3, 1002, 2, 1004}));
+    delete code;
 }
 
 TEST_F(DebugLoop, StepOverDoesNotStopInsideACall) {
