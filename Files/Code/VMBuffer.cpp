@@ -32,6 +32,9 @@ struct PreparedCode {
     int32_t refusedAt;
     int32_t size;
     int32_t users;
+    // What its argument numbers were worked out against: the first id of
+    // the arguments (ArgumentBase).
+    uint32_t argumentBase;
     // Every prepared form alive, so that all can be numbered again.
     PreparedCode* previous;
     PreparedCode* next;
@@ -106,28 +109,44 @@ void FindBranchTargets(VMOp* ops, VMHandler* unfused, const int32_t* positions, 
     }
 }
 
+// The id of argument0: the arguments' ids follow the instance built-ins and
+// two ids more.
+uint32_t ArgumentBase() { return static_cast<uint32_t>(g_BuiltinInstanceVariableCount + 2); }
+
+// Whether the instruction (of `length` bytes) is a push.v of a whole
+// argument, whose target holds the argument's number.
+bool PushesArgument(const VMOp& op, uint32_t length) {
+    uint32_t word = op.word;
+    return length >= 8 && vm::OpcodeOf(word) == vm::OP_PUSH && vm::Type1Of(word) == vm::TYPE_VARIABLE &&
+           vm::Low16Of(word) == vm::SCOPE_ARGUMENT;
+}
+
 // A push.v of a whole argument gets the argument's number (its id less
-// the instance built-ins and the two ids before argument0) as its target,
-// worked out as the plain push works it out at run time, so that a fused
-// handler reads it in one load. An id below the arguments wraps to a number
-// no argument count reaches, as at run time. `length` is the instruction's.
+// ArgumentBase) as its target, worked out as the plain push works it out at
+// run time, so that a fused handler reads it in one load. An id below the
+// arguments wraps to a number no argument count reaches, as at run time.
 void NumberArgument(VMOp* op, uint32_t length) {
-    uint32_t word = op->word;
-    if (length < 8 || vm::OpcodeOf(word) != vm::OP_PUSH || vm::Type1Of(word) != vm::TYPE_VARIABLE ||
-        vm::Low16Of(word) != vm::SCOPE_ARGUMENT) {
-        return;
-    }
+    if (!PushesArgument(*op, length)) return;
     uint32_t id = op->extra[0] & vm::VARREF_ID_MASK;
-    op->target = static_cast<int32_t>(id - static_cast<uint32_t>(g_BuiltinInstanceVariableCount + 2));
+    op->target = static_cast<int32_t>(id - ArgumentBase());
 }
 
 } // namespace
 
+// Moves each number by the change of the base, without reading the code's
+// words: a prepared form may outlive the words it was made from (the words
+// of a game's image go with the image, and nothing here may read them then).
 void VMBuffer_NumberArguments() {
+    const uint32_t base = ArgumentBase();
     for (PreparedCode* prepared = s_alive; prepared != nullptr; prepared = prepared->next) {
+        if (prepared->argumentBase == base) continue;
+        const uint32_t moved = prepared->argumentBase - base;
         for (int32_t i = 0; i < prepared->instructionCount; ++i) {
-            NumberArgument(&prepared->ops[i], static_cast<uint32_t>(prepared->positions[i + 1] - prepared->positions[i]));
+            VMOp& op = prepared->ops[i];
+            if (!PushesArgument(op, static_cast<uint32_t>(prepared->positions[i + 1] - prepared->positions[i]))) continue;
+            op.target = static_cast<int32_t>(static_cast<uint32_t>(op.target) + moved);
         }
+        prepared->argumentBase = base;
     }
 }
 
@@ -228,7 +247,7 @@ void VMBuffer::Prepare() {
 
     auto* prepared = static_cast<PreparedCode*>(MemoryManager::Alloc(sizeof(PreparedCode), __FILE__, __LINE__, false));
     if (prepared == nullptr) return;
-    *prepared = PreparedCode{ops, unfused, offsetMap, positions, computedScopes, instructionCount, refusedAt, size, 1,
+    *prepared = PreparedCode{ops, unfused, offsetMap, positions, computedScopes, instructionCount, refusedAt, size, 1, ArgumentBase(),
                              nullptr, s_alive};
     if (s_alive != nullptr) s_alive->previous = prepared;
     s_alive = prepared;

@@ -161,4 +161,34 @@ TEST_F(ArgumentNumbers, CodePreparedBeforeTheBuiltInsChangeReadsTheArgumentsThey
     }
 }
 
+// The numbers move with the built-ins' count from what preparation read,
+// never from the code's words again: a prepared form may outlive its words
+// (a game's image is freed before its last prepared code), and a word
+// written over the code later does not change what prepared code does. The
+// push of argument3 is made to name argument0 in the words after preparation;
+// the built-ins freed and registered again, the prepared read still gives
+// argument3 (31) + 1.
+TEST_F(ArgumentNumbers, NumbersMoveWithTheBuiltInsWithoutReadingTheWordsAgain) {
+    const std::string game = "[script read args=16]\n" + Arg(3) + "    push.i.e 1\n    add.i.v\n    ret.v\n\n"
+                             "[script run]\n" + CallWith(16) + "    ret.v\n";
+    ASSERT_TRUE(Load(game));
+    VMBuffer* buffer = Script_Get(Script_FindIdByName("read") - 100000)->GetCode()->codeBuffer;
+    buffer->Prepare();
+    ASSERT_NE(buffer->ops, nullptr);
+    auto* reference = const_cast<uint32_t*>(buffer->ops[0].extra);
+    const uint32_t id = *reference & vm::VARREF_ID_MASK;
+    *reference = (*reference & ~vm::VARREF_ID_MASK) | (id - 3);
+    const int32_t registered = g_BuiltinInstanceVariableCount;
+    Variable_BuiltIn_Free();
+    Variable_BuiltIn_Init();
+    ASSERT_EQ(g_BuiltinInstanceVariableCount, registered);
+    RValue result;
+    RValue_InitUndefined(&result);
+    Script_Run(Script_FindIdByName("run"), nullptr, nullptr, 0, &result, nullptr);
+    EXPECT_TRUE(RValue_IsNumber(&result));
+    EXPECT_EQ(result.real, 32.0);
+    RValue_Free(&result);
+    *reference = (*reference & ~vm::VARREF_ID_MASK) | id;
+}
+
 } // namespace
