@@ -30,6 +30,11 @@
 
 namespace {
 
+// Whether a code unit has locals of its own to take when it is entered.
+[[gnu::always_inline]] inline bool DeclaresLocals(const CCode* code) {
+    return (code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0;
+}
+
 // A built-in whose memory could not be had gave whatever result it could:
 // the failure, which the memory manager could not raise inside it, is
 // raised now in place of that result.
@@ -281,7 +286,7 @@ uint8_t* CallScriptMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecF
     // one as it enters (and a unit without locals gets none).
     ZZObjectBase* locals = nullptr;
     uint64_t localsSerial = 0;
-    if (code != nullptr && (code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0 &&
+    if (code != nullptr && DeclaresLocals(code) &&
         (RValue_IsObject(&method->captured) || (code->codeFlags & CODEFLAG_KEEPS_LOCALS) != 0)) {
         locals = Locals_Create(code->locals);
         localsSerial = ++g_VMLocalsSerial;
@@ -710,7 +715,7 @@ namespace {
 // (nothing taken) when the general entry must take them.
 [[gnu::always_inline]] inline bool TakeLocalsInPlace(CCode* code, ZZObjectBase** locals, uint64_t* serial) {
     *locals = nullptr;
-    if ((code->codeFlags & CODEFLAG_NO_LOCALS) != 0 || code->locals <= 0) return true;
+    if (!DeclaresLocals(code)) return true;
     *locals = Locals_TakeInPlace(code, serial);
     return *locals != nullptr;
 }
@@ -810,7 +815,7 @@ template <bool site>
         if constexpr (site) return CallValue(op->word, sp, frame);
         return nullptr;
     };
-    const bool declaresLocals = (code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0;
+    const bool declaresLocals = DeclaresLocals(code);
     if (declaresLocals && (RValue_IsObject(&method->captured) || (code->codeFlags & CODEFLAG_KEEPS_LOCALS) != 0)) {
         return general();
     }
@@ -856,7 +861,7 @@ template <bool site>
     auto* code = reinterpret_cast<CCode*>(op->cache.key);
     auto* args = reinterpret_cast<RValue*>(sp);
     uint8_t* top;
-    if ((code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0) {
+    if (DeclaresLocals(code)) {
         if (code == frame->code && Locals_TakeAgainInPlace(code, frame->locals)) {
             top = EnterPlainInSelf<false, true>(code, op->target, argc, args, frame, nullptr);
         } else {
@@ -941,10 +946,6 @@ namespace {
 template <bool ofConstant>
 [[gnu::always_inline]] inline VMOp* CallOfSite(VMOp* site) {
     return ofConstant ? site + 2 : site;
-}
-
-[[gnu::always_inline]] inline bool DeclaresLocals(const CCode* code) {
-    return (code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0;
 }
 
 // The instruction the site's memory enters its unit at, for a unit that
@@ -1168,7 +1169,7 @@ uint8_t* DoCallScript(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
                              !VM_CallTooDeep(frame),
                          1)) {
         auto* code = reinterpret_cast<CCode*>(op->cache.key);
-        if ((code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0) {
+        if (DeclaresLocals(code)) {
             // A call of the running code (a recursion) finds its locals in use.
             if (code == frame->code) return EnterRecursionWithLocals<true>(op, sp, frame);
             return EnterWithLocalsUnused(op, sp, frame);
@@ -1259,7 +1260,7 @@ namespace {
     auto* args = reinterpret_cast<RValue*>(argsAt);
     double wanted;
     CInstance* self;
-    if (((code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0) || !Method_LengthAloneInPlace(method, &wanted) ||
+    if (DeclaresLocals(code) || !Method_LengthAloneInPlace(method, &wanted) ||
         (wanted > argc && wanted < 65536.0) || !CommonCalleeSelf(method, frame, &args[-1], &self)) {
         return nullptr;
     }
@@ -1305,7 +1306,7 @@ template <bool selfIsObject, bool calleeIsMethod = false>
     double wanted;
     CInstance* self;
     if constexpr (selfIsObject) self = CalleeSelfOfObject(method, &args[-1]);
-    if (__builtin_expect(((code->codeFlags & CODEFLAG_NO_LOCALS) != 0 || code->locals <= 0) &&
+    if (__builtin_expect(!DeclaresLocals(code) &&
                              Method_LengthAloneInPlace(method, &wanted) && !(wanted > argc && wanted < 65536.0) &&
                              (selfIsObject || CommonCalleeSelf(method, frame, &args[-1], &self)),
                          1)) {
