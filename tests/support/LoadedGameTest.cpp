@@ -3,8 +3,11 @@
 #include <cstring>
 #include <memory>
 
+#include "Files/Code/Code_Method.h"
+#include "Files/Code/JSObject.h"
 #include "Files/Code/NativeClass.h"
 #include "Files/Code/RuntimeError.h"
+#include "Files/Code/StructInit.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/Run.h"
@@ -27,7 +30,14 @@ void LoadedGameTest::FreeGame() {
     // What points into the game image goes before the image.
     if (m_options.rooms) Room_Free();
     Sequence_FreeAll();
-    // Their properties are filed under the game's variable ids, which go with it.
+    // The shared prototypes (each with its toString) and the native classes'
+    // file their properties under the game's variable ids, which go with it.
+    // The runner's release between games forgets them as well, so that the
+    // next game makes them afresh under its own ids.
+    JS_ResetObjectPrototype();
+    JS_ResetInstancePrototype();
+    Method_ResetPrototype();
+    Struct_ResetPrototype();
     NativeClass_ResetPrototypes();
     Script_Free();
     if (m_options.objects) {

@@ -1,7 +1,13 @@
 // Variable names and ids, the built-in variable table, the global store.
+#include <string>
+
+#include "Files/Code/Code_Method.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Code/GCHooks.h"
+#include "Files/Code/JSObject.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/SharedString.h"
+#include "Files/Code/StructInit.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Global.h"
@@ -121,6 +127,55 @@ TEST_F(Variables, RegistrationStopsAtTheTableSize) {
     // Start-up registers the real table again.
     Variable_BuiltIn_Init();
     EXPECT_EQ(g_BuiltinVariableCount, before);
+}
+
+// The prototypes every game shares (the root one, the structs', the
+// methods', the instances') are made on first use and file their toString
+// under an id of the game's names. A second game numbers its own names from
+// 100000 again: what it reads off its structs and methods must be filed
+// under its own ids, never under the first game's.
+TEST_F(Variables, ASecondGameReadsItsOwnIdsOffTheSharedPrototypes) {
+    const struct {
+        const char* what;
+        ZZObjectBase* (*make)();
+    } cases[] = {
+        {"a plain object", [] {
+             RValue value;
+             JS_NewObject(&value);
+             return value.obj;
+         }},
+        {"a struct", [] {
+             RValue value;
+             return Struct_NewPlain(&value);
+         }},
+        {"the methods' prototype", [] { return Method_GetPrototype(); }},
+        {"the instances' prototype", [] { return JS_GetInstancePrototype(); }},
+    };
+    // The first game has one name, 100000; the loader's own names and then
+    // toString come after it, below the second game's toString.
+    ASSERT_TRUE(Load("[variables]\nfirst\n[init]\n    push.i.e 0\n    popz.i\n"));
+    for (const auto& c : cases) c.make();
+    ASSERT_GT(Variable_FindSlotId("toString"), 100000);
+    ASSERT_LT(Variable_FindSlotId("toString"), 100009);
+    // The second game's names take 100000 to 100008; toString is 100009.
+    std::string names;
+    for (int i = 0; i < 9; ++i) names += "b" + std::to_string(i) + "\n";
+    ASSERT_TRUE(Load("[variables]\n" + names + "toString\n[init]\n    push.i.e 0\n    popz.i\n"));
+    ASSERT_EQ(Variable_FindSlotId("b1"), 100001);
+    ASSERT_EQ(Variable_FindSlotId("toString"), 100009);
+    for (const auto& c : cases) {
+        ZZObjectBase* object = c.make();
+        GCTempRoot root(object);
+        RValue out;
+        for (int32_t id = 100000; id < 100009; ++id) {
+            RValue_InitUnset(&out);
+            EXPECT_FALSE(Variable_Read(object, id, NO_INDEX, &out, false, false)) << c.what << ", id " << id;
+            EXPECT_EQ(out.kind, static_cast<uint32_t>(KIND_UNSET)) << c.what << ", id " << id;
+        }
+        RValue_InitUnset(&out);
+        EXPECT_TRUE(Variable_Read(object, 100009, NO_INDEX, &out, false, false)) << c.what;
+        EXPECT_EQ(out.kind, static_cast<uint32_t>(KIND_OBJECT)) << c.what;
+    }
 }
 
 } // namespace
