@@ -146,6 +146,7 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map) {
         WidenSavedBlocks(home, blocks, listed, count);
     }
     home->cellCount = count;
+    home->blockBytes = int64_t{sizeof(RValue)} * count;
     if (home->cells != home->fewCells) {
         for (int32_t i = listed; i < count && i < LOCALS_FEW_CELLS; ++i) home->fewCells[i] = home->cells[i];
     }

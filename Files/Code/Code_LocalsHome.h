@@ -5,6 +5,7 @@
 // call and return handlers call nothing there.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include <emmintrin.h>
 
@@ -56,6 +57,10 @@ struct LocalsHome {
     // map at it moves its values by the fixed copies, with no test of the
     // count apart from the one of the shape.
     uint64_t fewShape = ~uint64_t(0);
+    // The bytes of a saved block (`cellCount` values), by which the fixed
+    // copies move the top and tell how many cells they copy, with no
+    // multiply of the count.
+    int64_t blockBytes = 0;
     LocalsHome* nextHome = nullptr;
     LocalsHome* previousHome = nullptr;
 };
@@ -181,28 +186,32 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
     return true;
 }
 
-// Moves the values of the few cells (`count` of them, at least one and at
-// most LOCALS_FEW_CELLS) into the block at `out`, unsetting the cells: a
-// fixed copy of each, the count tested after it, rather than a walk of the
-// list.
-[[gnu::always_inline]] inline void Locals_MoveFewOut(const LocalsHome* home, RValue* out, int32_t count) {
+// Moves the values of the few cells (a block of `bytes`, one to
+// LOCALS_FEW_CELLS values) into the block at `out`, unsetting the cells: a
+// fixed copy of each, the width tested after it, rather than a walk of the
+// list. Each cell is unset by one store of the whole value.
+[[gnu::always_inline]] inline void Locals_MoveFewOut(const LocalsHome* home, RValue* out, int64_t bytes) {
+    // Copied as a value, not stored as a vector: a vector's store may be to
+    // anything, as far as the compiler knows, and the frame's fields the
+    // entry read already would be read again after it.
     RValue unset;
-    Locals_Unset(&unset);
+    const __m128i word = Locals_UnsetWord();
+    std::memcpy(&unset, &word, sizeof unset);
     static_assert(LOCALS_FEW_CELLS == 4, "a copy for each of the few cells");
 #pragma GCC unroll 4
     for (int32_t i = 0; i < LOCALS_FEW_CELLS; ++i) {
         RValue* cell = home->fewCells[i];
         out[i] = *cell;
         *cell = unset;
-        if (count == i + 1) return;
+        if (bytes == int64_t{sizeof(RValue)} * (i + 1)) return;
     }
 }
 
-// Puts the block at `from` back into the few cells (`count` of them, as
+// Puts the block at `from` back into the few cells (a block of `bytes`, as
 // Locals_MoveFewOut has them) while they own nothing: false at the first
 // that may own something, with the cells put back before it unset again
 // and the block kept (nothing restored).
-[[gnu::always_inline]] inline bool Locals_MoveFewBack(const LocalsHome* home, const RValue* from, int32_t count) {
+[[gnu::always_inline]] inline bool Locals_MoveFewBack(const LocalsHome* home, const RValue* from, int64_t bytes) {
 #pragma GCC unroll 4
     for (int32_t i = 0; i < LOCALS_FEW_CELLS; ++i) {
         RValue* cell = home->fewCells[i];
@@ -213,7 +222,7 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
             return false;
         }
         *cell = from[i];
-        if (count == i + 1) break;
+        if (bytes == int64_t{sizeof(RValue)} * (i + 1)) break;
     }
     return true;
 }
@@ -225,9 +234,9 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
 [[gnu::always_inline]] inline bool Locals_SaveFewValuesInPlace(LocalsHome* home, const ObjectMemberMap* map) {
     RValue* const out = home->savedTop;
     if (!map->HasShape(home->fewShape) || reinterpret_cast<uintptr_t>(out) >= home->saveRoomEnd) return false;
-    const int32_t count = home->cellCount;
-    home->savedTop = out + count;
-    Locals_MoveFewOut(home, out, count);
+    const int64_t bytes = home->blockBytes;
+    home->savedTop = reinterpret_cast<RValue*>(reinterpret_cast<uint8_t*>(out) + bytes);
+    Locals_MoveFewOut(home, out, bytes);
     return true;
 }
 
@@ -347,9 +356,9 @@ enum class LocalsReturn {
 // Locals_GiveBackToOuter is left to try).
 [[gnu::always_inline]] inline bool Locals_GiveBackFewToOuter(LocalsHome* home, const ZZObjectBase* locals) {
     if (!locals->members->HasShape(home->fewShape)) return false;
-    const int32_t count = home->cellCount;
-    RValue* const from = home->savedTop - count;
-    if (!Locals_MoveFewBack(home, from, count)) return false;
+    const int64_t bytes = home->blockBytes;
+    RValue* const from = reinterpret_cast<RValue*>(reinterpret_cast<uint8_t*>(home->savedTop) - bytes);
+    if (!Locals_MoveFewBack(home, from, bytes)) return false;
     home->savedTop = from;
     --home->depth;
     return true;

@@ -425,7 +425,9 @@ namespace {
 // A call that `keepsLocals` is a recursion whose callee goes on with the
 // running activation's locals object, serial and code, which the frame
 // holds already: its caller moved the running activation's values aside,
-// and the callee takes the object again.
+// and the callee takes the object again. It is the recursion's own call,
+// never a built-in's, with its arguments straight above the marker (no
+// pad), which its return (RestoreRecursionCaller) relies on.
 // A call that `keepsSelf` runs the callee with the caller's self (`self` is
 // the frame's), which the frame holds already.
 // A plain entry that `startsHere` leaves the frame's next instruction to its
@@ -435,6 +437,7 @@ template <bool recursive, bool plain = false, bool byBuiltin = false, bool keeps
 [[gnu::always_inline]] inline uint8_t* EnterCallee(CCode* code, int32_t number, int32_t argc, RValue* args,
                                                    VMExecFrame* frame, CInstance* self, ZZObjectBase* locals,
                                                    int32_t pad = 0, uint64_t serial = 0) {
+    static_assert(!keepsLocals || (plain && keepsSelf && !byBuiltin), "a level taken again is the recursion's own call");
     auto* marker = reinterpret_cast<VMFrameMarker*>(reinterpret_cast<uint8_t*>(args) - sizeof(VMFrameMarker));
     marker->sentinel = VM_MARKER_SENTINEL;
     marker->argsPad = static_cast<uint16_t>(pad);
@@ -537,17 +540,25 @@ template <bool byBuiltin = false, bool keepsLocals = false, bool startsHere = fa
     return op->handler(op, top, frame);
 }
 
-// The same for an entry that made the callee's first instruction the
-// frame's next; read once the entry has run.
-[[gnu::always_inline]] inline uint8_t* RunCalleeStartWithinLimit(VMExecFrame* frame, uint8_t* top) {
-    return RunCalleeOpWithinLimit(frame, top, frame->pc);
-}
-
 // The same for an entry that left the frame's next instruction to it
 // (`startsHere`): the callee's instruction `number`, whose op is written to
 // the frame once.
 [[gnu::always_inline]] inline uint8_t* RunCalleeAt(VMExecFrame* frame, uint8_t* top, int32_t number) {
     return RunCalleeOpWithinLimit(frame, top, frame->ops + number);
+}
+
+// RunCalleeAt for a recursion's level, whose rounds in a row run out at -1,
+// one round later, so that the decrement's own sign tells it (one
+// decrement where the count lies, as DoJumpWithinCode's).
+[[gnu::always_inline]] inline uint8_t* RunLevelAt(VMExecFrame* frame, uint8_t* top, int32_t number) {
+    VMOp* op = frame->ops + number;
+    if (__builtin_expect(--frame->loopRounds < 0, 0)) {
+        frame->loopRounds = VM_CHAIN_ROUNDS;
+        frame->pc = op;
+        return top;
+    }
+    frame->pc = op + 1;
+    return op->handler(op, top, frame);
 }
 
 // The number of the instruction at a code unit's start, or -1 when the start
@@ -1134,8 +1145,11 @@ template <bool fewOnly>
         if constexpr (fewOnly) return EnterRecursionWithLocals<false>(op, sp, frame);
         return EnterWithLocals(op, sp, frame);
     }
-    return RunCalleeStartWithinLimit(frame, EnterPlainInSelf<false, true>(code, op->target, vm::CallArgCountOf(op->word),
-                                                               reinterpret_cast<RValue*>(sp), frame, nullptr));
+    const int32_t number = op->target;
+    return RunLevelAt(frame,
+                      EnterPlainInSelf<false, true, true>(code, number, vm::CallArgCountOf(op->word),
+                                                          reinterpret_cast<RValue*>(sp), frame, nullptr),
+                      number);
 }
 
 // EnterWithLocals for a call of other code than the running one, mostly of

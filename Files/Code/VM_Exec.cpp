@@ -492,20 +492,29 @@ template <bool runNext>
 // again: its caller ran the same code with the same locals object and
 // serial, which the frame has held since (an activation keeps them, and
 // the entry changed none), so the rest of the caller's state alone comes
-// back.
-[[gnu::always_inline]] inline uint8_t* RestoreRecursionCaller(VMExecFrame* frame, const VMFrameMarker* marker) {
-    RValue* calleeArgs = frame->args;
-    int32_t calleeArgCount = frame->argCount;
+// back. Only the recursion's own call takes them again, with the arguments
+// straight above the marker and no built-in entering it, so there is no pad
+// to skip and no level of native nesting to undo: the caller's items begin
+// just above the callee's `argCount` arguments. The op the caller resumes
+// at is handed back in `resume` rather than made the frame's next, which
+// the return's end does once. The address of the result, the caller's new
+// stack top.
+[[gnu::always_inline]] inline uint8_t* RestoreRecursionCaller(VMExecFrame* frame, VMFrameMarker* marker,
+                                                              int32_t argCount, VMOp** resume) {
+    // Never negative: taken unsigned, with no widening of a sign.
+    const auto calleeArgCount = static_cast<uint32_t>(argCount);
     const VMCallerState* caller = &marker->caller;
     frame->self = VM_Opaque(caller->self);
     frame->other = VM_Opaque(caller->other);
-    frame->pc = VM_Opaque(caller->pc);
+    *resume = VM_Opaque(caller->pc);
     VM_StoreCounts(frame, VM_Opaque(VM_LoadCounts(caller)));
     frame->args = VM_Opaque(caller->args);
     frame->marker = VM_Opaque(caller->marker);
     CurrentArrayOwner = reinterpret_cast<int64_t>(frame->self);
-    if (__builtin_expect(marker->byBuiltin != 0, 0)) --frame->nativeDepth;
-    return reinterpret_cast<uint8_t*>(calleeArgs + calleeArgCount) + marker->argsPad;
+    // The slot of the callee's last argument, or the marker's last bytes:
+    // the result's (the slot just below the caller's items).
+    return reinterpret_cast<uint8_t*>(marker) + (sizeof(VMFrameMarker) - sizeof(RValue)) +
+           uint64_t{sizeof(RValue)} * calleeArgCount;
 }
 
 // The common return from a recursion's level that took its locals again
@@ -515,23 +524,40 @@ template <bool runNext>
 // and the code and locals the frame holds already. The few cells of most
 // units are put back first (`fewOnly`), with nothing else to keep registers
 // for; a unit that lists more goes on to the return that walks them.
+// Handed the value's place `sp` (just below the marker) and the callee's
+// `argCount`, which the return's tests had, in the registers a handler's
+// first two arguments come in, and the frame where a handler's comes: the
+// caller's next handler is called with no register moved but its op and
+// stack top.
 template <bool runNext, bool fewOnly>
-[[gnu::noinline]] uint8_t* ReturnFromRecursionLevel(VMExecFrame* frame) {
+[[gnu::noinline]] uint8_t* ReturnFromRecursionLevel(uint8_t* sp, int32_t argCount, VMExecFrame* frame) {
     LocalsHome* home = frame->code->localsHome;
     const bool restored = fewOnly ? Locals_GiveBackFewToOuter(home, frame->locals)
                                   : Locals_GiveBackToOuter(home, frame->locals);
     if constexpr (fewOnly) {
-        if (__builtin_expect(!restored, 0)) return ReturnFromRecursionLevel<runNext, false>(frame);
+        if (__builtin_expect(!restored, 0)) return ReturnFromRecursionLevel<runNext, false>(sp, argCount, frame);
     }
-    uint8_t* sp = reinterpret_cast<uint8_t*>(frame->marker) - sizeof(RValue);
     if (__builtin_expect(!restored, 0)) return ReturnGeneral(vm::TYPE_VARIABLE, sp, frame);
     --frame->callDepth;
     RValue value;
     std::memcpy(&value, sp, sizeof value);
-    uint8_t* top = RestoreRecursionCaller(frame, frame->marker) - sizeof(RValue);
-    VMOp* next = frame->pc;
+    auto* marker = reinterpret_cast<VMFrameMarker*>(sp + sizeof(RValue));
+    VMOp* next;
+    uint8_t* top = RestoreRecursionCaller(frame, marker, argCount, &next);
     std::memcpy(top, &value, sizeof value);
-    if constexpr (runNext) return VM_RunOp(frame, next, top);
+    if constexpr (runNext) {
+        // As VM_RunOp, with the rounds in a row run out at -1, one round
+        // later, so that the decrement's own sign tells it (one decrement
+        // where the count lies, as the entry of the level's).
+        if (next >= frame->end || top < frame->stackLimit || --frame->loopRounds < 0) {
+            if (frame->loopRounds <= 0) frame->loopRounds = VM_CHAIN_ROUNDS;
+            frame->pc = next;
+            return top;
+        }
+        frame->pc = next + 1;
+        return next->handler(next, top, frame);
+    }
+    frame->pc = next;
     return top;
 }
 
@@ -558,7 +584,7 @@ template <bool runNext>
     if (__builtin_expect(frame->locals == nullptr, 1)) return ReturnToCallerInPlace<runNext>(sp, frame);
     const int32_t supplied = frame->localsSupplied;
     if (supplied == VM_LOCALS_TAKEN) return ReturnGivingBackLocals<runNext>(sp, frame);
-    if (supplied == VM_LOCALS_TAKEN_AGAIN) return ReturnFromRecursionLevel<runNext, true>(frame);
+    if (supplied == VM_LOCALS_TAKEN_AGAIN) return ReturnFromRecursionLevel<runNext, true>(sp, frame->argCount, frame);
     return ReturnToCallerInPlace<runNext>(sp, frame);
 }
 

@@ -12,6 +12,9 @@
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/SharedString.h"
+#include "Files/Code/VM.h"
+#include "Files/Debug/Debug.h"
+#include "Files/Debug/DebugServer.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_Global.h"
@@ -364,6 +367,114 @@ TEST_F(RecursionLocals, EachLevelGetsItsValuesBackWhateverTheirCount) {
                 }
             }
         }
+    }
+}
+
+// A debugger that asks for single steps from the running instruction on:
+// the levels waiting below return through the checking loop, one
+// instruction at a time. The code has no source, so no step ever stops.
+DebugServer* s_stepper = nullptr;
+void StepFromHere(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    RValue_InitUndefined(&result);
+    g_DebugServer = s_stepper;
+    g_DebugStepState.mode = 0;
+    VM_DivertRunningFrames();
+}
+
+// r(n, a1, ..., ak) of `count` arguments keeps n in its one local, pushes
+// it, calls r(n - 1, a1, ..., ak) for n >= 1 and then adds what the call
+// left to the local pushed beneath it, and its last argument (n itself when
+// it has one argument), so that the call's result must lie just above the
+// caller's items and every level's arguments where it left them:
+// r(0) = 0, r(n) = r(n - 1) + n + last. The start passes 10 i as
+// argument i. With no arguments n comes from the global "left", one less
+// at each level, and only the local is added: r = N (N + 1) / 2. With the
+// global "step" 1 the deepest level has the debugger step from there on.
+std::string LevelsSource(int count) {
+    std::string source = "[script r args=" + std::to_string(count) + " locals=1]\n";
+    source += count > 0 ? "    push.v arg.argument0\n"
+                        : "    push.v global.left\n    push.v global.left\n    push.i.e 1\n    sub.i.v\n"
+                          "    pop.v.v global.left\n";
+    source += R"(    pop.v.v local.m
+    push.l.v local.m
+    push.i.e 1
+    set.i.v lt
+    bf deeper
+    push.v global.step
+    push.i.e 1
+    set.i.v eq
+    bf bottom
+    call.i step_from_here 0
+    popz.v
+bottom:
+    push.i.e 0
+    conv.i.v
+    ret.v
+deeper:
+)";
+    // The local lies beneath the call's arguments, and is added to what the
+    // call leaves above it.
+    source += "    push.l.v local.m\n";
+    for (int i = count - 1; i >= 1; --i) source += "    push.v arg.argument" + std::to_string(i) + "\n";
+    if (count > 0) source += "    push.l.v local.m\n    push.i.e 1\n    sub.i.v\n";
+    source += "    call.i r " + std::to_string(count) + "\n    add.v.v\n";
+    if (count > 0) source += "    push.v arg.argument" + std::to_string(count - 1) + "\n    add.v.v\n";
+    source += "    ret.v\n\n[script start]\n";
+    for (int i = count - 1; i >= 1; --i) source += "    push.i.e " + std::to_string(10 * i) + "\n    conv.i.v\n";
+    source += count > 0 ? "    push.v global.depth\n" : "";
+    source += "    call.i r " + std::to_string(count) + "\n    ret.v\n";
+    return source;
+}
+
+// Each level of a recursion that keeps a local, of none to six arguments
+// (more than three are tested for what they own by a loop of their own),
+// returns onto its caller's stack just below the caller's own items, with
+// the caller's arguments and local as they were, also when the levels
+// return through the debugger's checking loop.
+TEST_F(RecursionLocals, EachLevelReturnsOntoItsCallersItemsWhateverItsArguments) {
+    const struct {
+        int count;
+        int depth;
+        bool step;
+        double expected;
+    } cases[] = {
+        {0, 25, false, 25 * 26 / 2},
+        {1, 25, false, 25 * 26},
+        {2, 25, false, 25 * 26 / 2 + 25 * 10},
+        {3, 25, false, 25 * 26 / 2 + 25 * 20},
+        {4, 25, false, 25 * 26 / 2 + 25 * 30},
+        {6, 25, false, 25 * 26 / 2 + 25 * 50},
+        // Past the first block of the VM stack: the markers are moved.
+        {3, 2000, false, 2000.0 * 2001 / 2 + 2000 * 20},
+        {0, 25, true, 25 * 26 / 2},
+        {1, 25, true, 25 * 26},
+        {3, 25, true, 25 * 26 / 2 + 25 * 20},
+        {6, 25, true, 25 * 26 / 2 + 25 * 50},
+    };
+    DebugServer stepper;
+    s_stepper = &stepper;
+    builtins = {{"step_from_here", StepFromHere}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("arguments " + std::to_string(c.count) + ", depth " + std::to_string(c.depth) +
+                     (c.step ? ", stepped" : ""));
+        ASSERT_TRUE(Load(LevelsSource(c.count))) << output;
+        GlobalObject->AddReal("depth", c.depth);
+        GlobalObject->AddReal("step", c.step ? 1.0 : 0.0);
+        for (int run = 0; run < 2; ++run) {
+            GlobalObject->AddReal("left", c.depth);
+            RValue result = Run("start");
+            g_DebugServer = nullptr;
+            g_DebugStepState = DebugStepState{};
+            ASSERT_TRUE(RValue_IsNumber(&result)) << output;
+            EXPECT_EQ(result.real, c.expected);
+            RValue_Free(&result);
+        }
+        CCode* code = Script_Get(Script_FindIdByName("r") - FUNCTION_ID_SCRIPT_BASE)->GetCode();
+        ASSERT_NE(code, nullptr);
+        const LocalsHome* home = code->localsHome;
+        ASSERT_NE(home, nullptr);
+        EXPECT_EQ(home->depth, 0u);
+        EXPECT_EQ(Locals_SavedCount(home), 0);
     }
 }
 
