@@ -373,7 +373,9 @@ bool VM_JumpTo(VMExecFrame* frame, int64_t target, const char* handlerName);
 
 // Times in a row handlers may run the next instruction themselves instead
 // of returning to the dispatch loop (where calls are not tail calls, the
-// native stack grows by each).
+// native stack grows by each). Each such handler counts a round down and
+// goes back to the loop when the count falls below 0, so that the
+// decrement's own sign tells it: one more than this runs in a row.
 inline constexpr int32_t VM_CHAIN_ROUNDS = 64;
 
 // Runs the handler of the instruction `op` at once, as the dispatch loop
@@ -382,7 +384,7 @@ inline constexpr int32_t VM_CHAIN_ROUNDS = 64;
 // loop) and the rounds in a row are not used up; otherwise back to the loop,
 // which runs it.
 [[gnu::always_inline]] inline uint8_t* VM_RunOp(VMExecFrame* frame, VMOp* op, uint8_t* sp) {
-    if (op >= frame->end || sp < frame->stackLimit || --frame->loopRounds <= 0) {
+    if (op >= frame->end || sp < frame->stackLimit || --frame->loopRounds < 0) {
         if (frame->loopRounds <= 0) frame->loopRounds = VM_CHAIN_ROUNDS;
         frame->pc = op;
         return sp;

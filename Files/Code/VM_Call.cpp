@@ -519,7 +519,7 @@ template <bool byBuiltin = false, bool keepsLocals = false, bool startsHere = fa
 // have it leave, and never ends the loop (it does so only at depth 0).
 [[gnu::always_inline]] inline uint8_t* RunCalleeStart(VMExecFrame* frame, uint8_t* top) {
     VMOp* op = frame->pc;
-    if (top < frame->stackLimit || --frame->loopRounds <= 0) {
+    if (top < frame->stackLimit || --frame->loopRounds < 0) {
         if (frame->loopRounds <= 0) frame->loopRounds = VM_CHAIN_ROUNDS;
         return top;
     }
@@ -531,7 +531,7 @@ template <bool byBuiltin = false, bool keepsLocals = false, bool startsHere = fa
 // which the call's test of room (HasRoomWithinLimit) has shown, and whose
 // first instruction is `op`: the limit is not tested again.
 [[gnu::always_inline]] inline uint8_t* RunCalleeOpWithinLimit(VMExecFrame* frame, uint8_t* top, VMOp* op) {
-    if (__builtin_expect(--frame->loopRounds <= 0, 0)) {
+    if (__builtin_expect(--frame->loopRounds < 0, 0)) {
         frame->loopRounds = VM_CHAIN_ROUNDS;
         frame->pc = op;
         return top;
@@ -545,20 +545,6 @@ template <bool byBuiltin = false, bool keepsLocals = false, bool startsHere = fa
 // the frame once.
 [[gnu::always_inline]] inline uint8_t* RunCalleeAt(VMExecFrame* frame, uint8_t* top, int32_t number) {
     return RunCalleeOpWithinLimit(frame, top, frame->ops + number);
-}
-
-// RunCalleeAt for a recursion's level, whose rounds in a row run out at -1,
-// one round later, so that the decrement's own sign tells it (one
-// decrement where the count lies, as DoJumpWithinCode's).
-[[gnu::always_inline]] inline uint8_t* RunLevelAt(VMExecFrame* frame, uint8_t* top, int32_t number) {
-    VMOp* op = frame->ops + number;
-    if (__builtin_expect(--frame->loopRounds < 0, 0)) {
-        frame->loopRounds = VM_CHAIN_ROUNDS;
-        frame->pc = op;
-        return top;
-    }
-    frame->pc = op + 1;
-    return op->handler(op, top, frame);
 }
 
 // The number of the instruction at a code unit's start, or -1 when the start
@@ -1146,7 +1132,7 @@ template <bool fewOnly>
         return EnterWithLocals(op, sp, frame);
     }
     const int32_t number = op->target;
-    return RunLevelAt(frame,
+    return RunCalleeAt(frame,
                       EnterPlainInSelf<false, true, true>(code, number, vm::CallArgCountOf(op->word),
                                                           reinterpret_cast<RValue*>(sp), frame, nullptr),
                       number);

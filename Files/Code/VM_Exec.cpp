@@ -545,18 +545,7 @@ template <bool runNext, bool fewOnly>
     VMOp* next;
     uint8_t* top = RestoreRecursionCaller(frame, marker, argCount, &next);
     std::memcpy(top, &value, sizeof value);
-    if constexpr (runNext) {
-        // As VM_RunOp, with the rounds in a row run out at -1, one round
-        // later, so that the decrement's own sign tells it (one decrement
-        // where the count lies, as the entry of the level's).
-        if (next >= frame->end || top < frame->stackLimit || --frame->loopRounds < 0) {
-            if (frame->loopRounds <= 0) frame->loopRounds = VM_CHAIN_ROUNDS;
-            frame->pc = next;
-            return top;
-        }
-        frame->pc = next + 1;
-        return next->handler(next, top, frame);
-    }
+    if constexpr (runNext) return VM_RunOp(frame, next, top);
     frame->pc = next;
     return top;
 }

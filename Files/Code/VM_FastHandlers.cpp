@@ -393,7 +393,7 @@ uint8_t* DoJump(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     int32_t number = op->target;
     if (number < 0) [[unlikely]] return JumpOutOfCode(op, sp, frame);
     VMOp* to = frame->ops + number;
-    if (to >= frame->end || sp < frame->stackLimit || --frame->loopRounds <= 0) [[unlikely]] {
+    if (to >= frame->end || sp < frame->stackLimit || --frame->loopRounds < 0) [[unlikely]] {
         return JumpThroughLoop(to, sp, frame);
     }
     frame->pc = to + 1;
@@ -404,8 +404,7 @@ uint8_t* DoJump(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
 // key: DoJump without the tests that preparation answered. The stack's test
 // stays (a throw on its way, the debugger, or a short stack lowers the limit
 // to divert every instruction to the dispatch loop), and so does the bound
-// of rounds in a row, which here runs out at -1, one round later than
-// VM_RunOp's, so that the decrement's own sign tells it.
+// of rounds in a row.
 uint8_t* DoJumpWithinCode(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     auto* to = reinterpret_cast<VMOp*>(op->cache.key);
     if (sp < frame->stackLimit || --frame->loopRounds < 0) [[unlikely]] return JumpThroughLoop(to, sp, frame);
