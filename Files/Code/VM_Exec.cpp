@@ -315,13 +315,16 @@ namespace {
 // buffer, debug pair and name). The caller ran on its unit's buffer, which
 // stays prepared while the unit lives, so the op it resumes at is still
 // there. The address just above the callee's arguments.
+// A return that seldom goes back into its own code (not `mayRecurse`)
+// compares the buffers alone, without the test of the code first.
+template <bool mayRecurse = true>
 [[gnu::always_inline]] inline uint8_t* RestoreCaller(VMExecFrame* frame, const VMFrameMarker* marker) {
     RValue* calleeArgs = frame->args;
     int32_t calleeArgCount = frame->argCount;
     // A return within one code unit (recursion) finds the caller's code and
     // its prepared buffer in place. Switched before the fields come back, so
     // that the callee's code is not kept in a register across their copy.
-    if (const CCode* code = marker->caller.code; code != frame->code) {
+    if (const CCode* code = marker->caller.code; !mayRecurse || code != frame->code) {
         VMBuffer* buffer = code->codeBuffer;
         if (frame->buffer != buffer) VM_TakePrepared(frame, buffer);
     }
@@ -459,13 +462,14 @@ namespace {
 // the tests and the release of the locals, so that neither needs registers
 // saved. In prepared code (`runNext`) the caller's next instruction runs at
 // once, as VM_RunOp runs it; the debug loop runs it itself, where it stops
-// at breakpoints.
-template <bool runNext>
+// at breakpoints. A return that seldom goes back into its own code (not
+// `mayRecurse`) is told so by its caller, as RestoreCaller is.
+template <bool runNext, bool mayRecurse = true>
 [[gnu::always_inline]] inline uint8_t* ReturnToCallerInPlace(uint8_t* sp, VMExecFrame* frame) {
     --frame->callDepth;
     RValue value;
     std::memcpy(&value, sp, sizeof value);
-    uint8_t* top = RestoreCaller(frame, frame->marker) - sizeof(RValue);
+    uint8_t* top = RestoreCaller<mayRecurse>(frame, frame->marker) - sizeof(RValue);
     // Read before the value is stored, which the compiler cannot tell from
     // a store into the frame: the op comes from the register it was put
     // back from.
@@ -554,13 +558,18 @@ template <bool runNext, bool fewOnly>
 // again, as a recursion's level does): the object given back (its members
 // unset, or an outer activation's values back), then the caller's state.
 // Apart from the return's tests, so that a return without locals keeps no
-// registers for giving them back.
+// registers for giving them back. Handed the type the general return is
+// (a value's), so that the stack top and the frame come in the registers
+// the general return and the caller's next handler take them in; kept
+// whole (noclone), as a copy made for that one type would drop it again.
 template <bool runNext>
-[[gnu::noinline]] uint8_t* ReturnGivingBackLocals(uint8_t* sp, VMExecFrame* frame) {
+[[gnu::noinline, gnu::noclone]] uint8_t* ReturnGivingBackLocals(uint32_t type, uint8_t* sp, VMExecFrame* frame) {
     const LocalsReturn step = Locals_GiveBackStep(frame->code, frame->locals);
-    if (__builtin_expect(step == LocalsReturn::Done, 1)) return ReturnToCallerInPlace<runNext>(sp, frame);
+    // No other activation of the unit ran (Done), so the caller's code is
+    // mostly another unit's: one that ran the same unit has locals of its own.
+    if (__builtin_expect(step == LocalsReturn::Done, 1)) return ReturnToCallerInPlace<runNext, false>(sp, frame);
     if (step == LocalsReturn::Outer) return ReturnToOuterActivation<runNext>(frame);
-    return ReturnGeneral(vm::TYPE_VARIABLE, sp, frame);
+    return ReturnGeneral(type, sp, frame);
 }
 
 // The end of the common return once the marker and the arguments were
@@ -572,7 +581,7 @@ template <bool runNext>
 [[gnu::always_inline]] inline uint8_t* ReturnOfPlainCall(uint8_t* sp, VMExecFrame* frame) {
     if (__builtin_expect(frame->locals == nullptr, 1)) return ReturnToCallerInPlace<runNext>(sp, frame);
     const int32_t supplied = frame->localsSupplied;
-    if (supplied == VM_LOCALS_TAKEN) return ReturnGivingBackLocals<runNext>(sp, frame);
+    if (supplied == VM_LOCALS_TAKEN) return ReturnGivingBackLocals<runNext>(vm::TYPE_VARIABLE, sp, frame);
     if (supplied == VM_LOCALS_TAKEN_AGAIN) return ReturnFromRecursionLevel<runNext, true>(sp, frame->argCount, frame);
     return ReturnToCallerInPlace<runNext>(sp, frame);
 }

@@ -484,9 +484,11 @@ uint8_t* DoFused(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
 }
 
 // Pushes a counted copy of a value (a text) and ends the sequence: apart
-// from the moves of plain values, so that they save no registers.
+// from the moves of plain values, so that they save no registers. Handed
+// the handler's arguments in the handler's order, so that the move that
+// comes here keeps them in the registers they came in.
 template <bool Chain, int Count>
-[[gnu::noinline]] uint8_t* PushCopyAndFinish(VMExecFrame* frame, VMOp* op, uint8_t* sp, const RValue* value) {
+[[gnu::noinline]] uint8_t* PushCopyAndFinish(VMOp* op, uint8_t* sp, VMExecFrame* frame, const RValue* value) {
     uint8_t* top = sp - sizeof(RValue);
     VM_StoreCopy(top, value);
     return Finish<Chain, Count>(frame, op, top);
@@ -696,7 +698,7 @@ uint8_t* DoMove(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
             return Finish<Chain, count>(frame, op, top);
         }
         if (value == nullptr || !VM_IsPlainValue(value)) return RunFirstOnly(op, sp, frame);
-        if (RValue_KindNeedsWork(value->kind)) return PushCopyAndFinish<Chain, count>(frame, op, sp, value);
+        if (RValue_KindNeedsWork(value->kind)) return PushCopyAndFinish<Chain, count>(op, sp, frame, value);
         std::memcpy(top, value, sizeof(RValue));
         return Finish<Chain, count>(frame, op, top);
     }

@@ -575,6 +575,94 @@ TEST_F(SharedLocals, AReturnOverAWaitingStringKeepsIt) {
     }
 }
 
+// twice(v) keeps v and v + v in its locals, read back through the generic
+// push, and returns v + v: its return gives the shared object back with
+// numbers in it, or with texts (which the cells own) when v is one. Its
+// callers are a unit without locals, units that read a local of their own
+// after the call, and one that hands one call's value to the next.
+const char* const kCallersSource = R"(
+[script twice args=1 locals=2]
+    push.v arg.argument0
+    pop.v.v local.a
+    push.v local.a
+    push.v local.a
+    add.v.v
+    pop.v.v local.b
+    push.v local.b
+    ret.v
+
+[script plain_number]
+    push.i.e 5
+    conv.i.v
+    call.i twice 1
+    ret.v
+
+[script keeps_number locals=1]
+    push.i.e 7
+    conv.i.v
+    pop.v.v local.x
+    push.i.e 5
+    conv.i.v
+    call.i twice 1
+    push.v local.x
+    add.v.v
+    ret.v
+
+[script keeps_text locals=1]
+    push.s "c"
+    conv.s.v
+    pop.v.v local.y
+    push.s "ab"
+    conv.s.v
+    call.i twice 1
+    push.v local.y
+    add.v.v
+    ret.v
+
+[script nested_number]
+    push.i.e 3
+    conv.i.v
+    call.i twice 1
+    call.i twice 1
+    ret.v
+
+[script nested_text locals=1]
+    push.s "x"
+    conv.s.v
+    pop.v.v local.z
+    push.v local.z
+    call.i twice 1
+    call.i twice 1
+    push.v local.z
+    add.v.v
+    ret.v
+)";
+
+// A call of another unit that declares locals gives them back and puts its
+// caller's state back, whatever its locals held and whoever called: 5 + 5;
+// (5 + 5) + 7; ("ab" + "ab") + "c"; twice(3 + 3); twice("xx") + "x".
+TEST_F(SharedLocals, ACallOfAnotherUnitReturnsToEachKindOfCaller) {
+    ASSERT_TRUE(Load(kCallersSource)) << output;
+    const struct {
+        const char* run;
+        double number;     // the result, when it is a number
+        const char* text;  // the result, when it is a text
+    } cases[] = {
+        {"plain_number", 10.0, nullptr}, {"keeps_number", 17.0, nullptr}, {"keeps_text", 0, "ababc"},
+        {"nested_number", 12.0, nullptr}, {"nested_text", 0, "xxxxx"},
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.run) + " round " + std::to_string(round));
+            if (c.text != nullptr) {
+                EXPECT_EQ(TextOf(Run(c.run)), c.text) << output;
+            } else {
+                EXPECT_EQ(Run(c.run).real, c.number) << output;
+            }
+        }
+    }
+}
+
 } // namespace
 
 // Node(n) is a constructor that keeps n in a local, makes Node(n - 1) (a
