@@ -45,14 +45,20 @@ inline int32_t VM_ScriptExecuteRememberedId(const VMOp* op) {
     return !SuppressErrors && !VM_EntryWouldBeRefusedInPlace(frame);
 }
 
-// Whether the site's memory holds and the call's items lie on the stack. A
-// site remembers only a call with argument 0, whose count is the op's: at
-// most 65,535, its bytes worked out unsigned, with no widening of a sign.
+// Whether the items of the call `call` lie on the stack at `sp`, above the
+// frame's marker. A site remembers only a call with argument 0, whose count
+// is the op's: at most 65,535, its bytes worked out unsigned, with no
+// widening of a sign.
+[[gnu::always_inline]] inline bool VM_ScriptExecuteItemsOnStack(const VMOp* call, const uint8_t* sp,
+                                                                const VMExecFrame* frame) {
+    auto argc = static_cast<uint32_t>(vm::CallArgCountOf(call->word));
+    return sp + argc * uint32_t{vm::VALUE_SIZE} <= reinterpret_cast<const uint8_t*>(frame->marker);
+}
+
+// Whether the site's memory holds and the call's items lie on the stack.
 [[gnu::always_inline]] inline bool VM_ScriptExecuteSiteHolds(const VMOp* op, const uint8_t* sp,
                                                              const VMExecFrame* frame) {
-    auto argc = static_cast<uint32_t>(vm::CallArgCountOf(op->word));
-    return op->cache.id == VM_ScriptExecuteStamp() &&
-           sp + argc * uint32_t{vm::VALUE_SIZE} <= reinterpret_cast<const uint8_t*>(frame->marker);
+    return op->cache.id == VM_ScriptExecuteStamp() && VM_ScriptExecuteItemsOnStack(op, sp, frame);
 }
 
 // The common call's test: the site's memory holds, the call's items lie on
@@ -81,8 +87,6 @@ inline int32_t VM_ScriptExecuteRememberedId(const VMOp* op) {
 // another id); the copy stays the constant's while the stamp holds.
 [[gnu::always_inline]] inline bool VM_ScriptExecuteRunsRememberedConstant(const VMOp* push, const VMOp* call,
                                                                           const uint8_t* sp, const VMExecFrame* frame) {
-    auto argc = static_cast<uint32_t>(vm::CallArgCountOf(call->word));
-    return push->cache.id == VM_ScriptExecuteStamp() &&
-           sp + argc * uint32_t{vm::VALUE_SIZE} <= reinterpret_cast<const uint8_t*>(frame->marker) &&
+    return push->cache.id == VM_ScriptExecuteStamp() && VM_ScriptExecuteItemsOnStack(call, sp, frame) &&
            VM_ScriptExecuteMayRunInFrame(frame);
 }
