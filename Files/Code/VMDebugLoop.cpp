@@ -112,7 +112,9 @@ uint8_t* RunInstruction(VMExecFrame* frame, uint8_t* sp, int32_t pos, int32_t* f
     // The general handler of the word as the code holds it now, with a
     // cache of its own (the prepared instruction's serves the prepared word).
     VMOp op{g_VMHandlerTable[vm::SlotOf(word)], ip + 1, word, -1, {}};
-    return op.handler(&op, sp, frame);
+    // A handler that ends the entry's code answers null: the stack stays.
+    uint8_t* top = op.handler(&op, sp, frame);
+    return top != nullptr ? top : sp;
 }
 
 } // namespace

@@ -661,9 +661,11 @@ uint8_t* DoRetValuePrepared(VMOp* op, uint8_t* sp, VMExecFrame* frame) { return 
 
 uint8_t* DoExit(VMOp*, uint8_t* sp, VMExecFrame* frame) {
     ReleaseLeftItems(frame, sp, 0);
+    // The entry's own code ends here as at its end, without a round of the
+    // loop for the end: the entry reads no result off the stack after an exit.
     if (frame->callDepth <= 0) {
         VM_SetAtEnd(frame);
-        return sp;
+        return nullptr;
     }
     uint8_t* top = VM_LeaveFrame(frame) - sizeof(RValue);
     VM_StoreUndefined(top);

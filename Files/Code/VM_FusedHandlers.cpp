@@ -229,11 +229,18 @@ template <Sink K>
 // The cell of a scoped variable among its object's members, or null (no
 // object, or the variable is not made yet), as the scope's own push finds
 // it. A game keeps many globals, so some lie away from where their ids hash
-// to: the table is searched for those.
+// to: the table is searched for those. `atHome` is set when the cell is the
+// entry the id hashes to, the one a store into self's or other's takes.
 template <Src S>
-[[gnu::always_inline]] inline RValue* ScopedCell(const VMExecFrame* frame, uint32_t ref) {
+[[gnu::always_inline]] inline RValue* ScopedCell(const VMExecFrame* frame, uint32_t ref, bool* atHome) {
     const ZZObjectBase* object = VM_ScopeObject(frame, ScopeCodeOf(S));
-    return object != nullptr ? VM_MemberCell(object, static_cast<int32_t>(ref & vm::VARREF_ID_MASK)) : nullptr;
+    if (object == nullptr) return nullptr;
+    const auto id = static_cast<int32_t>(ref & vm::VARREF_ID_MASK);
+    if (RValue* cell = VM_HomeMemberCell(object, id)) {
+        *atHome = true;
+        return cell;
+    }
+    return VM_MemberCellAwayFromHome(object, id);
 }
 
 // The cell of a scoped variable that the scope's own store would overwrite
@@ -241,7 +248,8 @@ template <Src S>
 // or where the object has a slot array (which a store writes first). A
 // global's store finds its cell in the table too; self's and other's take
 // only the cell where the id hashes to, as the scope's store does. `read` is the
-// cell the sequence read the same global from, or null.
+// cell the sequence read the same variable from (for self's or other's, the
+// one where the id hashes to), or null.
 template <Sink K>
 [[gnu::always_inline]] inline RValue* ScopedStoreCell(const VMExecFrame* frame, uint32_t ref, RValue* read) {
     const ZZObjectBase* object = VM_ScopeObject(frame, ScopeCodeOf(StoredBy(K)));
@@ -393,8 +401,9 @@ uint8_t* DoFused(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
         structB = A == Src::LocalMember && cellB == cellA ? structA : StructIn(cellB);
         memberB = MemberOf(structB, ip[wordsB + 3]);
     }
-    if constexpr (IsScopedVariable(A)) memberA = ScopedCell<A>(frame, ip[1]);
-    if constexpr (IsScopedVariable(B)) memberB = ScopedCell<B>(frame, ip[wordsB + 1]);
+    bool homeA = false, homeB = false;
+    if constexpr (IsScopedVariable(A)) memberA = ScopedCell<A>(frame, ip[1], &homeA);
+    if constexpr (IsScopedVariable(B)) memberB = ScopedCell<B>(frame, ip[wordsB + 1], &homeB);
     double a, b;
     const RValue* elementA = nullptr;
     if constexpr (IsElement(A)) {
@@ -438,10 +447,14 @@ uint8_t* DoFused(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
             if (!Overwritable(cellK)) return RunFirstOnly(op, sp, frame);
             RValue_InitReal(cellK, result);
         } else if constexpr (IsScopedStore(K)) {
-            // g = g op b: the global the operand read is the one stored into, found once.
+            // v = v op b: the variable the operand read is the one stored
+            // into, found once (self's or other's when the read found it
+            // where the store looks).
             RValue* read = nullptr;
-            if constexpr (A == Src::Global && K == Sink::PopGlobal) {
-                if (((ip[1] ^ ip[wordsSink + 1]) & vm::VARREF_ID_MASK) == 0) read = memberA;
+            if constexpr (A == StoredBy(K)) {
+                if (((ip[1] ^ ip[wordsSink + 1]) & vm::VARREF_ID_MASK) == 0 && (K == Sink::PopGlobal || homeA)) {
+                    read = memberA;
+                }
             }
             RValue* cell = ScopedStoreCell<K>(frame, ip[wordsSink + 1], read);
             if (cell == nullptr) return RunFirstOnly(op, sp, frame);

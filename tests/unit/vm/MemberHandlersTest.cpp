@@ -117,4 +117,48 @@ TEST_F(MemberHandlers, EveryShapeEndsAsTheGeneralHandlersEndIt) {
     ExpectSameEnds(cases);
 }
 
+// self.m = self.n + c, read and stored in one step when prepared: the store
+// goes into the member it names, also where that member's id leads to the
+// place another member holds (p0, p8 and p16 share one), and the members it
+// does not name keep their values. The results are the sums worked by hand.
+TEST_F(MemberHandlers, AMemberOfSelfAddedToIsStoredIntoTheMemberNamed) {
+    const std::string filled = std::string(kNewStruct) + SetMember(Number(1), "p0") + SetMember(Number(2), "p8") +
+                               SetMember(Number(3), "p16") + SetMember(Number(4), "p24");
+    const std::string small = std::string(kNewStruct) + SetMember(Number(1), "p1") + SetMember(Number(2), "p2");
+    // self.TO = self.FROM + add.
+    auto sum = [](const char* from, int add, const char* to) {
+        return WithStruct(std::string("    push.v self.") + from + "\n    push.i.e " + std::to_string(add) +
+                          "\n    add.i.v\n    pop.v.v self." + to + "\n");
+    };
+    // The members' values, each followed by a comma.
+    auto show = [](std::initializer_list<const char*> members) {
+        std::string code = Text("");
+        for (const char* member : members) {
+            code += std::string("    push.l.v local.o\n    push.v stacktop.") + member +
+                    "\n    call.i string 1\n    add.v.v\n" + Text(",") + "    add.v.v\n";
+        }
+        return code;
+    };
+    const struct {
+        const char* what;
+        std::string body;
+        const char* expected;
+    } cases[] = {
+        {"into itself, at the place its id leads to", filled + sum("p0", 10, "p0") + show({"p0", "p8", "p16"}),
+         "11,2,3,\n"},
+        {"into itself, away from that place", filled + sum("p8", 20, "p8") + show({"p0", "p8", "p16"}), "1,22,3,\n"},
+        {"into a member whose id leads to the place the one read holds",
+         filled + sum("p0", 30, "p8") + show({"p0", "p8", "p16"}), "1,31,3,\n"},
+        {"from a member away from that place into the one there",
+         filled + sum("p16", 40, "p0") + show({"p0", "p8", "p16"}), "43,2,3,\n"},
+        {"into another member of a small struct", small + sum("p1", 5, "p2") + show({"p1", "p2"}), "1,6,\n"},
+        {"into itself in a small struct", small + sum("p2", 7, "p2") + show({"p1", "p2"}), "1,9,\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(RunCase(c.body, false), c.expected);
+        EXPECT_EQ(RunCase(c.body, true), c.expected);
+    }
+}
+
 } // namespace
