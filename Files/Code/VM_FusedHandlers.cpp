@@ -46,6 +46,14 @@ namespace {
     return LookUpAndRetry(op, sp, frame, op, op->extra[0]);
 }
 
+// The same for the local of the sequence's instruction `First`, named by its
+// extra word `Word`: a sequence whose common way reads no extra word keeps
+// no register for the words, and loads none ahead of its tests.
+template <int First, int Word>
+[[gnu::noinline]] uint8_t* LookUpOperandAndRetry(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    return LookUpAndRetry(op, sp, frame, op + First, op->extra[Word]);
+}
+
 // The plain struct held in a local's cell when it has members, or null.
 [[gnu::always_inline]] inline const ZZObjectBase* StructIn(const RValue* holder) {
     const ZZObjectBase* object = VM_PlainStruct(holder);
@@ -377,15 +385,15 @@ uint8_t* DoFused(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     RValue* cellK = nullptr;
     if constexpr (NeedsLocal(A)) {
         cellA = VM_CachedCell(op, frame);
-        if (cellA == nullptr) return LookUpAndRetry(op, sp, frame, op, ip[1]);
+        if (cellA == nullptr) return LookUpFirstAndRetry(op, sp, frame);
     }
     if constexpr (NeedsLocal(B)) {
         cellB = VM_CachedCell(op + firstB, frame);
-        if (cellB == nullptr) return LookUpAndRetry(op, sp, frame, op + firstB, ip[wordsB + 1]);
+        if (cellB == nullptr) return LookUpOperandAndRetry<firstB, wordsB>(op, sp, frame);
     }
     if constexpr (NeedsLocal(K)) {
         cellK = VM_CachedCell(op + firstSink, frame);
-        if (cellK == nullptr) return LookUpAndRetry(op, sp, frame, op + firstSink, ip[wordsSink + 1]);
+        if (cellK == nullptr) return LookUpOperandAndRetry<firstSink, wordsSink>(op, sp, frame);
     }
     // The structs of member operands and of a member store; a struct that
     // another of them holds already (the same local) is checked once.
@@ -667,7 +675,7 @@ uint8_t* DoMove(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
             if (value == nullptr) return LookUpFirstAndRetry(op, sp, frame);
         }
         RValue* target = VM_CachedCell(op + 1, frame);
-        if (target == nullptr) return LookUpAndRetry(op, sp, frame, op + 1, ip[WordsOf(A) + 1]);
+        if (target == nullptr) return LookUpOperandAndRetry<1, WordsOf(A)>(op, sp, frame);
         // A number, the common value moved, by one compare; any other kind
         // by the set of those that own nothing.
         const uint32_t kind = value->kind;

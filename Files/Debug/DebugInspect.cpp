@@ -493,17 +493,21 @@ void InspectWriteCallStack(DebugReply& reply, int32_t flags, VMExecFrame* frame)
             count.Add();
         }
         const VMFrameMarker* marker = entry->marker;
+        // Each marker's caller made whole from its callee's state.
+        VMCallerState caller{};
+        VM_SaveCallerState(&caller, entry);
         for (int32_t depth = 0; depth < entry->callDepth && marker != nullptr; ++depth) {
-            if (marker->caller.code == nullptr) break;
+            caller = VM_CallerStateOf(marker, caller);
+            if (caller.code == nullptr) break;
             // The callers past the ones shown still count for the ranks of
             // the outer entries' callers.
             if (depth < kInspectMostCallers) {
-                activations.WriteCaller(reply, marker->caller);
+                activations.WriteCaller(reply, caller);
                 count.Add();
             } else {
-                activations.Add(marker->caller.locals, marker->caller.localsSupplied);
+                activations.Add(caller.locals, caller.localsSupplied);
             }
-            marker = marker->caller.marker;
+            marker = caller.marker;
         }
     }
 }

@@ -4,10 +4,12 @@
 // let go of exactly once, however the recursion ends, through deep
 // recursions, members added on the way and collections run at every level.
 #include <string>
+#include <vector>
 
 #include "Files/Code/Builtin.h"
 #include "Files/Code/Code_LocalsHome.h"
 #include "Files/Code/Code_Unit.h"
+#include "Files/Code/ErrorContext.h"
 #include "Files/Code/GCCollector.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/RValue.h"
@@ -472,6 +474,166 @@ TEST_F(RecursionLocals, EachLevelReturnsOntoItsCallersItemsWhateverItsArguments)
         CCode* code = Script_Get(Script_FindIdByName("r") - FUNCTION_ID_SCRIPT_BASE)->GetCode();
         ASSERT_NE(code, nullptr);
         const LocalsHome* home = code->localsHome;
+        ASSERT_NE(home, nullptr);
+        EXPECT_EQ(home->depth, 0u);
+        EXPECT_EQ(Locals_SavedCount(home), 0);
+    }
+}
+
+// The code unit of a script.
+CCode* CodeOf(const char* script) {
+    return Script_Get(Script_FindIdByName(script) - FUNCTION_ID_SCRIPT_BASE)->GetCode();
+}
+
+// The names of the code units of the frames a built-in finds running,
+// innermost first.
+std::vector<std::string> s_frames;
+void NoteFrames(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    RValue_InitUndefined(&result);
+    ErrorFrameInfo frames[64];
+    // The count of every frame running, of which the first 64 are filled in.
+    const int count = VM_CollectErrorFrames(frames, 64);
+    s_frames.clear();
+    for (int i = 0; i < count && i < 64; ++i) s_frames.emplace_back(frames[i].codeName != nullptr ? frames[i].codeName : "");
+}
+
+// w(n) keeps n in its one local and calls w(n - 1) down to w(0), which
+// notes the running frames, itself or through peek (a script of no locals
+// that notes them), and returns 0; each level then adds its n: w(N) =
+// N (N + 1) / 2. Every level above the deepest took the locals again.
+std::string FramesSource(bool throughPeek) {
+    std::string source = R"([script w args=1 locals=1]
+    push.v arg.argument0
+    pop.v.v local.n
+    push.l.v local.n
+    push.i.e 1
+    set.i.v lt
+    bf deeper
+)";
+    source += throughPeek ? "    call.i peek 0\n" : "    call.i note_frames 0\n";
+    source += R"(    popz.v
+    push.i.e 0
+    conv.i.v
+    ret.v
+deeper:
+    push.l.v local.n
+    push.i.e 1
+    sub.i.v
+    call.i w 1
+    push.l.v local.n
+    add.v.v
+    ret.v
+
+[script peek]
+    call.i note_frames 0
+    popz.v
+    push.i.e 0
+    conv.i.v
+    ret.v
+
+[script start]
+    push.v global.depth
+    call.i w 1
+    ret.v
+)";
+    return source;
+}
+
+// The frames seen from inside a recursion's levels that took their locals
+// again name each level's caller: the same code, level by level, out to the
+// code that started the recursion, also past a callee of other code.
+TEST_F(RecursionLocals, TheCallersOfEachLevelAreSeenFromInside) {
+    const struct {
+        bool throughPeek;
+        int depth;
+    } cases[] = {{false, 1}, {false, 5}, {true, 0}, {true, 1}, {true, 5}, {false, 300}};
+    builtins = {{"note_frames", NoteFrames}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.throughPeek ? "through peek" : "itself") + ", depth " + std::to_string(c.depth));
+        ASSERT_TRUE(Load(FramesSource(c.throughPeek))) << output;
+        const CCode* units[] = {CodeOf("w"), CodeOf("peek"), CodeOf("start")};
+        for (const CCode* unit : units) ASSERT_TRUE(unit != nullptr && unit->name != nullptr);
+        const std::string w = units[0]->name, peek = units[1]->name, start = units[2]->name;
+        // Innermost first: peek, the deepest level and its callers, start.
+        std::vector<std::string> expected;
+        if (c.throughPeek) expected.push_back(peek);
+        for (int level = 0; level <= c.depth && expected.size() < 64; ++level) expected.push_back(w);
+        if (expected.size() < 64) expected.push_back(start);
+        GlobalObject->AddReal("depth", c.depth);
+        for (int run = 0; run < 2; ++run) {
+            s_frames.clear();
+            RValue result = Run("start");
+            ASSERT_TRUE(RValue_IsNumber(&result)) << output;
+            EXPECT_EQ(result.real, c.depth * (c.depth + 1) / 2.0);
+            RValue_Free(&result);
+            EXPECT_EQ(s_frames, expected);
+        }
+    }
+}
+
+// A level that took its locals again and leaves by another way than the
+// common return (its arguments own something, or its code ends without
+// `ret`) gives its caller back the caller's own code, locals and place:
+// v(n, s) keeps n in a local, calls v(n - 1, s) for n >= 1 and adds its n
+// and the length of s to what the call gave; v(0, s) gives 0. With `s` a
+// string made at run time every level's return is the general one; with a
+// number (taken as length 0 by adding 0) only the deepest level's, which
+// ends at the end of its code and so gives the number 0.
+std::string WaysOutSource(bool stringArgument, bool endsWithoutRet) {
+    std::string source = R"([script v args=2 locals=1]
+    push.v arg.argument0
+    pop.v.v local.n
+    push.l.v local.n
+    push.i.e 1
+    set.i.v lt
+    bt bottom
+    push.v arg.argument1
+    push.l.v local.n
+    push.i.e 1
+    sub.i.v
+    call.i v 2
+    push.l.v local.n
+    add.v.v
+)";
+    source += stringArgument ? "    push.v arg.argument1\n    call.i string_length 1\n    add.v.v\n" : "";
+    source += "    ret.v\nbottom:\n";
+    source += endsWithoutRet ? "" : "    push.i.e 0\n    conv.i.v\n    ret.v\n";
+    source += R"(
+[script start]
+)";
+    source += stringArgument ? "    push.s \"ab\"\n    conv.s.v\n    push.s \"c\"\n    conv.s.v\n    add.v.v\n"
+                             : "    push.i.e 7\n    conv.i.v\n";
+    source += "    push.v global.depth\n    call.i v 2\n    ret.v\n";
+    return source;
+}
+
+TEST_F(RecursionLocals, ALevelLeftOtherwiseGivesItsCallerItsOwnLocals) {
+    const struct {
+        bool stringArgument;
+        bool endsWithoutRet;
+        int depth;
+        double expected;
+    } cases[] = {
+        {true, false, 1, 1 + 3},
+        {true, false, 30, 30 * 31 / 2 + 30 * 3},
+        {true, true, 30, 30 * 31 / 2 + 30 * 3},
+        {false, true, 1, 1},
+        {false, true, 30, 30 * 31 / 2},
+        {true, false, 2000, 2000.0 * 2001 / 2 + 2000 * 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.stringArgument ? "a string argument" : "a number argument") +
+                     (c.endsWithoutRet ? ", the deepest ending without ret" : "") + ", depth " +
+                     std::to_string(c.depth));
+        ASSERT_TRUE(Load(WaysOutSource(c.stringArgument, c.endsWithoutRet))) << output;
+        GlobalObject->AddReal("depth", c.depth);
+        for (int run = 0; run < 2; ++run) {
+            RValue result = Run("start");
+            ASSERT_TRUE(RValue_IsNumber(&result)) << output;
+            EXPECT_EQ(result.real, c.expected);
+            RValue_Free(&result);
+        }
+        const LocalsHome* home = CodeOf("v")->localsHome;
         ASSERT_NE(home, nullptr);
         EXPECT_EQ(home->depth, 0u);
         EXPECT_EQ(Locals_SavedCount(home), 0);
