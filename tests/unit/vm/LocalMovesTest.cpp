@@ -127,4 +127,47 @@ TEST_F(LocalMoves, PushedValuesEndAsTheGeneralPushesEndThem) {
     }
 }
 
+// Sequences that each run the next at once, in a row: three locals pushed
+// one after another for join(a, b, c) (the last argument first: each push
+// runs the next push, the last the call), and a = argument0 * 2; b = a + argument1; c = b - argument0
+// (each sequence runs the next sequence), then both results joined. Every
+// sequence must hand the next its own instruction and the stack top it
+// left, and leave the frame at the instruction after that one.
+TEST_F(LocalMoves, SequencesRunInARowEndAsTheGeneralHandlersEndThem) {
+    struct Case {
+        const char* what;
+        std::string body;
+        const char* expected;
+        Case(const char* w, const std::string& arguments, const std::string& move, const char* e)
+            : what(w), body(arguments + kSplit + move), expected(e) {}
+    };
+    const std::string sums =
+        "    push.v arg.argument0\n    push.i.e 2\n    mul.i.v\n    pop.v.v local.a\n"
+        "    push.v local.a\n    push.v arg.argument1\n    add.v.v\n    pop.v.v local.b\n"
+        "    push.v local.b\n    push.v arg.argument0\n    sub.v.v\n    pop.v.v local.c\n";
+    const std::string joined = "    push.v local.c\n    push.v local.b\n    push.v local.a\n    call.i join 3\n";
+    auto set = [](const char* local, const std::string& value) { return value + "    pop.v.v local." + local + "\n"; };
+    const Case cases[] = {
+        // 5 * 2 = 10, 10 + 3 = 13, 13 - 5 = 8: "10" "13" "8".
+        {"numbers worked out and pushed", Number(3) + Number(5), sums + joined, "10138"},
+        // 0 * 2 = 0, 0 + 9 = 9, 9 - 0 = 9.
+        {"a zero worked out and pushed", Number(9) + Number(0), sums + joined, "099"},
+        {"texts, counted", Number(1) + Number(2),
+         set("a", Text("x")) + set("b", Text("yz")) + set("c", Text("")) + joined, "xyz"},
+        {"a text between numbers", Number(1) + Number(2),
+         set("a", Number(4)) + set("b", Text("q")) + set("c", Number(6)) + joined, "4q6"},
+        {"a local never set, in the middle", Number(1) + Number(2),
+         set("a", Number(4)) + set("c", Number(6)) + joined, ""},
+    };
+    for (const Case& c : cases) {
+        std::string general = RunCase(c.body, true);
+        std::string fast = RunCase(c.body, false);
+        EXPECT_GT(specialised, 0) << c.what;
+        EXPECT_EQ(fast, general) << c.what;
+        if (c.expected[0] != '\0') {
+            EXPECT_EQ(general, std::string(c.expected) + "\n") << c.what;
+        }
+    }
+}
+
 } // namespace
