@@ -13,7 +13,7 @@
 inline bool Instance_SurelyLacksEvent(const CInstance* instance, int32_t type, int32_t subtype) {
     const CObject* object = instance->i_object;
     return object != nullptr && object->m_Index == instance->i_objectindex &&
-           object->SurelyLacksFirstSubtype(type, subtype);
+           object->SurelyLacksEvent(type, subtype);
 }
 
 // Perform_InstanceEvent(instance, type, 0) for an instance known to be one.

@@ -65,8 +65,12 @@ bool Event_DeliverableWhilePending(const CInstance* self, int32_t type) {
     }
 }
 
-void CEvent::Execute(CInstance* self, CInstance* other) {
-    if (code == nullptr) return;
+namespace {
+
+// Runs the code with `argument_relative` reading false meanwhile and its
+// result let go; `run(result)` runs it.
+template <typename Run>
+[[gnu::always_inline]] inline void ExecuteCode(Run run) {
     bool relative = Code_GetArgumentRelative();
     Code_SetArgumentRelative(0);
     RValue result;
@@ -79,13 +83,13 @@ void CEvent::Execute(CInstance* self, CInstance* other) {
             Code_SetArgumentRelative(relative ? 1 : 0);
         }
     } restore{relative, &result};
-    Code_RunAndSucceed(self, other, code, &result, 0);
+    run(&result);
 }
 
-namespace {
-
-// Runs a handler found for (type, subtype) under the nesting limit.
-void RunHandler(CInstance* self, CInstance* other, CEvent* event, int32_t type, int32_t subtype) {
+// Runs a handler found for (type, subtype) under the nesting limit;
+// `execute()` runs its code.
+template <typename Execute>
+[[gnu::always_inline]] inline void RunHandler(CEvent* event, int32_t type, int32_t subtype, Execute execute) {
     bool tooDeep = Event_NestingDepth >= EVENT_MAX_NESTING;
     HandlerScope scope;
     if (tooDeep) {
@@ -95,10 +99,19 @@ void RunHandler(CInstance* self, CInstance* other, CEvent* event, int32_t type, 
     Current_Event_Object = event->owner;
     Current_Event_Type = type;
     Current_Event_Number = subtype;
-    event->Execute(self, other);
+    execute();
+}
+
+void RunHandler(CInstance* self, CInstance* other, CEvent* event, int32_t type, int32_t subtype) {
+    RunHandler(event, type, subtype, [&] { event->Execute(self, other); });
 }
 
 } // namespace
+
+void CEvent::Execute(CInstance* self, CInstance* other) {
+    if (code == nullptr) return;
+    ExecuteCode([&](RValue* result) { Code_RunAndSucceed(self, other, code, result, 0); });
+}
 
 void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype) {
     // Most events go to the instance's own object, which it holds already.
@@ -127,8 +140,10 @@ namespace {
 
 void Perform_Event(CInstance* self, CInstance* other, int32_t type, int32_t subtype) {
     // Most objects handle few of the events every instance is sent (create,
-    // destroy, clean-up): an instance whose own object has no handler gets
-    // nothing whatever the delivery rules say, so it is answered before them.
+    // destroy, clean-up, and the animation end that an instance without a
+    // sprite is sent every frame): an instance whose own object has no
+    // handler gets nothing whatever the delivery rules say, so it is
+    // answered before them.
     if (IsInstanceObject(ObjectOf(self)) && Instance_SurelyLacksEvent(self, type, subtype)) return;
     DeliverEvent(self, other, type, subtype);
 }
@@ -138,10 +153,14 @@ void Perform_InstanceEvent(CInstance* instance, int32_t type, int32_t subtype) {
     DeliverEvent(instance, instance, type, subtype);
 }
 
-void Perform_Event_Found(CInstance* self, CEvent* event, int32_t type, int32_t subtype) {
+void Perform_Event_Found(CInstance* self, CEvent* event, int32_t type, int32_t subtype, VMRepeatedEntry& entry) {
     if (!MayDeliver(self, type)) return;
     try {
-        RunHandler(self, self, event, type, subtype);
+        RunHandler(event, type, subtype, [&] {
+            CCode* code = event->code;
+            if (code == nullptr) return;
+            ExecuteCode([&](RValue* result) { Code_RunRepeated(entry, self, self, code, result); });
+        });
     } catch (const ZZQXNException& exception) {
         VM_ReportUnhandledException(exception);
     }

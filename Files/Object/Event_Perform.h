@@ -6,6 +6,7 @@
 
 class CEvent;
 class CInstance;
+class VMRepeatedEntry;
 class ZZObjectBase;
 
 // Handlers nest at most this deep; a deeper dispatch reports and runs nothing.
@@ -55,8 +56,10 @@ void Perform_Event(CInstance* self, CInstance* other, int32_t type, int32_t subt
 void Perform_InstanceEvent(CInstance* instance, int32_t type, int32_t subtype);
 // As Perform_Event(self, self, type, subtype) with the handler already
 // found: `event` is what self's object holds for (type, subtype), so a pass
-// over one object's instances looks it up once for all of them.
-void Perform_Event_Found(CInstance* self, CEvent* event, int32_t type, int32_t subtype);
+// over one object's instances looks it up once for all of them, and enters
+// the VM through `entry`, kept by the pass for all of them (no other pass
+// may use it meanwhile).
+void Perform_Event_Found(CInstance* self, CEvent* event, int32_t type, int32_t subtype, VMRepeatedEntry& entry);
 // A given object's handler after the delivery rules; exceptions pass through.
 void Perform_Event_Object(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype);
 // Every instance of the current room's active list, each its own other.

@@ -102,11 +102,14 @@ public:
         return m_FirstSubtypes[type];
     }
     bool HasEvent(int32_t type, int32_t subtype) const { return FindEvent(type, subtype) != nullptr; }
-    // True when the copy of subtype 0's handlers is up to date and holds
-    // none for the type: answered without a call, false when unsure.
-    bool SurelyLacksFirstSubtype(int32_t type, int32_t subtype) const {
-        return subtype == 0 && static_cast<uint32_t>(type) < static_cast<uint32_t>(EVENT_TYPE_COUNT) &&
-               m_FirstSubtypesCount == m_Events.count && m_FirstSubtypes[type] == nullptr;
+    // True when the copy of subtype 0's handlers is up to date and tells
+    // there is no handler for (type, subtype): subtype 0 has none in the
+    // copy, another subtype none of its type at all. Answered without a
+    // call, false when unsure.
+    bool SurelyLacksEvent(int32_t type, int32_t subtype) const {
+        if (static_cast<uint32_t>(type) >= static_cast<uint32_t>(EVENT_TYPE_COUNT) || m_FirstSubtypesCount != m_Events.count)
+            return false;
+        return subtype == 0 ? m_FirstSubtypes[type] == nullptr : (m_TypesHandled & (1u << type)) == 0;
     }
     // The handler only when this object defined it.
     CEvent* FindOwnEvent(int32_t type, int32_t subtype) const;
@@ -158,10 +161,12 @@ private:
     CEvent* SearchEvent(int32_t type, int32_t subtype) const;
     void CopyFirstSubtypes() const;
 
-    // The handlers of subtype 0 by type, valid while the event map holds the
-    // count it held when they were copied (entries are only ever added to
-    // it, and emptying it drops the copy).
+    // The handlers of subtype 0 by type, and the types with a handler of
+    // any subtype (bit `type`), valid while the event map holds the count
+    // it held when they were copied (entries are only ever added to it, and
+    // emptying it drops the copy).
     mutable CEvent* m_FirstSubtypes[EVENT_TYPE_COUNT] = {};
+    mutable uint32_t m_TypesHandled = 0;
     mutable int32_t m_FirstSubtypesCount = -1;
 };
 

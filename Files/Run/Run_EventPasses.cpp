@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "Files/Base/Profiler.h"
+#include "Files/Code/VM.h"
 #include "Files/Graphics/Camera.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/TimeSource.h"
@@ -45,9 +46,9 @@ void WalkEventList(int64_t v, int32_t type, int32_t subtype, uint32_t inactiveMa
 }
 
 // Perform_Event(instance, instance, type, subtype), with the handler the
-// walk found when it has one.
-void Deliver(CInstance* instance, CEvent* event, int32_t type, int32_t subtype) {
-    if (event != nullptr) Perform_Event_Found(instance, event, type, subtype);
+// walk found when it has one, run through the pass's entry into the VM.
+void Deliver(CInstance* instance, CEvent* event, int32_t type, int32_t subtype, VMRepeatedEntry& entry) {
+    if (event != nullptr) Perform_Event_Found(instance, event, type, subtype, entry);
     else Perform_Event(instance, instance, type, subtype);
 }
 
@@ -57,18 +58,24 @@ constexpr uint32_t kBoundaryMask = INSTFLAG_INACTIVE_MASK | INSTFLAG_GUI_TREE_1;
 
 void Run_PerformStep(int row) {
     ProfilerSection section(Profiler::KIND_RUNNER, Profiler::RUNNER_STEP_EVENTS);
-    WalkEventList(Run_TakePassValue(), EVENT_STEP, row, INSTFLAG_INACTIVE_MASK,
-                  [row](CInstance* instance, CEvent* event) { Deliver(instance, event, EVENT_STEP, row); });
+    VMRepeatedEntry entry;
+    WalkEventList(Run_TakePassValue(), EVENT_STEP, row, INSTFLAG_INACTIVE_MASK, [row, &entry](CInstance* instance, CEvent* event) {
+        Deliver(instance, event, EVENT_STEP, row, entry);
+    });
 }
 
 void Run_PerformAlarms() {
     ProfilerSection section(Profiler::KIND_RUNNER, Profiler::RUNNER_ALARMS);
     const int64_t v = Run_TakePassValue();
+    VMRepeatedEntry entry;
     for (int32_t alarm = 0; alarm < EVENT_ALARM_COUNT; ++alarm) {
-        WalkEventList(v, EVENT_ALARM, alarm, INSTFLAG_INACTIVE_MASK, [alarm](CInstance* instance, CEvent* event) {
-            const int32_t value = instance->GetAlarm(alarm);
-            if (value >= 0) instance->SetAlarm(alarm, value - 1);
-            if (instance->GetAlarm(alarm) == 0) Deliver(instance, event, EVENT_ALARM, alarm);
+        WalkEventList(v, EVENT_ALARM, alarm, INSTFLAG_INACTIVE_MASK, [alarm, &entry](CInstance* instance, CEvent* event) {
+            // Without a record every alarm reads -1: none counts down or rings.
+            InstanceAlarms* alarms = instance->i_alarms;
+            if (alarms == nullptr) return;
+            int32_t& ticks = alarms->ticks[alarm];
+            if (ticks >= 0) --ticks;
+            if (ticks == 0) Deliver(instance, event, EVENT_ALARM, alarm, entry);
         });
     }
 }
@@ -111,7 +118,8 @@ void Run_PerformBoundaryEvents() {
     if (Run_Room == nullptr) return;
     const float w = static_cast<float>(Run_Room->m_width);
     const float h = static_cast<float>(Run_Room->m_height);
-    WalkEventList(Run_TakePassValue(), EVENT_OTHER, EVENT_OTHER_OUTSIDE_ROOM, INSTFLAG_INACTIVE_MASK, [w, h](CInstance* instance, CEvent* event) {
+    VMRepeatedEntry entry;
+    WalkEventList(Run_TakePassValue(), EVENT_OTHER, EVENT_OTHER_OUTSIDE_ROOM, INSTFLAG_INACTIVE_MASK, [w, h, &entry](CInstance* instance, CEvent* event) {
         float box[4];
         ShapeBox(instance, box);
         const bool inside = box[2] >= 0 && box[0] <= w && box[3] >= 0 && box[1] <= h;
@@ -120,14 +128,14 @@ void Run_PerformBoundaryEvents() {
             return;
         }
         if ((instance->m_Instflags & INSTFLAG_OUTSIDE_ROOM) == 0)
-            Deliver(instance, event, EVENT_OTHER, EVENT_OTHER_OUTSIDE_ROOM);
+            Deliver(instance, event, EVENT_OTHER, EVENT_OTHER_OUTSIDE_ROOM, entry);
         instance->m_Instflags |= INSTFLAG_OUTSIDE_ROOM;
     });
-    WalkEventList(Run_TakePassValue(), EVENT_OTHER, EVENT_OTHER_INTERSECT_BOUNDARY, kBoundaryMask, [w, h](CInstance* instance, CEvent* event) {
+    WalkEventList(Run_TakePassValue(), EVENT_OTHER, EVENT_OTHER_INTERSECT_BOUNDARY, kBoundaryMask, [w, h, &entry](CInstance* instance, CEvent* event) {
         float box[4];
         ShapeBox(instance, box);
         if (box[0] < 0 || box[2] > w || box[1] < 0 || box[3] > h)
-            Deliver(instance, event, EVENT_OTHER, EVENT_OTHER_INTERSECT_BOUNDARY);
+            Deliver(instance, event, EVENT_OTHER, EVENT_OTHER_INTERSECT_BOUNDARY, entry);
     });
     ViewBounds views[kRoomViewCount];
     bool shown[kRoomViewCount];
@@ -137,10 +145,10 @@ void Run_PerformBoundaryEvents() {
         if (!shown[i]) continue;
         const int32_t subtype = EVENT_OTHER_OUTSIDE_VIEW0 + i;
         const ViewBounds& view = views[i];
-        WalkEventList(outsideView, EVENT_OTHER, subtype, kBoundaryMask, [&view, subtype](CInstance* instance, CEvent* event) {
+        WalkEventList(outsideView, EVENT_OTHER, subtype, kBoundaryMask, [&view, subtype, &entry](CInstance* instance, CEvent* event) {
             float box[4];
             ShapeBox(instance, box);
-            if (ViewBounds_Outside(view, box)) Deliver(instance, event, EVENT_OTHER, subtype);
+            if (ViewBounds_Outside(view, box)) Deliver(instance, event, EVENT_OTHER, subtype, entry);
         });
     }
     const int64_t boundaryView = Run_TakePassValue();
@@ -148,9 +156,9 @@ void Run_PerformBoundaryEvents() {
         if (!shown[i]) continue;
         const int32_t subtype = EVENT_OTHER_BOUNDARY_VIEW0 + i;
         const ViewBounds& view = views[i];
-        WalkEventList(boundaryView, EVENT_OTHER, subtype, kBoundaryMask, [&view, subtype](CInstance* instance, CEvent* event) {
+        WalkEventList(boundaryView, EVENT_OTHER, subtype, kBoundaryMask, [&view, subtype, &entry](CInstance* instance, CEvent* event) {
             float box[4];
-            if (ShapeBox(instance, box) && ViewBounds_Crosses(view, box)) Deliver(instance, event, EVENT_OTHER, subtype);
+            if (ShapeBox(instance, box) && ViewBounds_Crosses(view, box)) Deliver(instance, event, EVENT_OTHER, subtype, entry);
         });
     }
 }

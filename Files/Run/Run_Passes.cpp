@@ -220,8 +220,10 @@ bool Run_UpdateMotion(bool anyPath) {
     const int64_t pass = Run_TakePassValue();
     for (CInstance* instance = Run_Room->m_Active.m_pFirst; instance != nullptr;) {
         CInstance* next = instance->i_next;
-        instance->ApplyFrictionGravity();
-        if (instance->StepPath() && instance->i_createcounter <= pass)
+        // Most instances have no friction, gravity or path: the calls that
+        // would do nothing for them are left out.
+        if (instance->i_friction != 0 || instance->i_gravity != 0) instance->ApplyFrictionGravity();
+        if (instance->pPath != nullptr && instance->StepPath() && instance->i_createcounter <= pass)
             Perform_Event(instance, instance, EVENT_OTHER, EVENT_OTHER_END_OF_PATH);
         instance->SetPosition(instance->i_x + instance->i_hspeed, instance->i_y + instance->i_vspeed);
         instance = next;

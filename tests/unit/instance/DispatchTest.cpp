@@ -232,3 +232,75 @@ TEST(EventNames, DisplayNamesAsErrorReportsShowThem) {
 }
 
 } // namespace
+
+// A step pass delivers to the instances that were active when it began,
+// each with itself as self, whatever a handler earlier in the pass does to
+// the others: object `first` (one instance, handled first) acts, then logs;
+// the three instances of `a` log.
+TEST_F(Dispatch, StepPassReachesTheInstancesLeftActiveByEarlierHandlers) {
+    auto call = [](int32_t argument, const char* function) {
+        return "    push.i " + std::to_string(argument) + "\n    conv.i.v\n    call.i " + function + " 1\n    popz.v\n";
+    };
+    const std::string create =
+        "    push.i 1\n    conv.i.v\n    push.i 0\n    conv.i.v\n    push.i 0\n    conv.i.v\n    push.i 0\n"
+        "    conv.i.v\n    call.i instance_create_depth 4\n    popz.v\n";
+    struct Row {
+        const char* what;
+        std::string action;
+        Log log;
+    };
+    const Row rows[] = {
+        {"nothing", "", {"first 3 0 self=100001 first", "a 3 0 self=100002 a", "a 3 0 self=100003 a", "a 3 0 self=100004 a"}},
+        {"destroys the second of a", call(100003, "instance_destroy"),
+         {"first 3 0 self=100001 first", "a 3 0 self=100002 a", "a 3 0 self=100004 a"}},
+        {"deactivates a", call(1, "instance_deactivate_object"), {"first 3 0 self=100001 first"}},
+        {"creates an instance", create,
+         {"first 3 0 self=100001 first", "a 3 0 self=100002 a", "a 3 0 self=100003 a", "a 3 0 self=100004 a"}},
+        {"destroys itself", "    call.i instance_destroy 0\n    popz.v\n",
+         {"first 3 0 self=100001 first", "a 3 0 self=100002 a", "a 3 0 self=100003 a", "a 3 0 self=100004 a"}},
+    };
+    for (const Row& row : rows) {
+        const std::string source = "[object first]\n[object a]\n[event first step]\n" + row.action +
+                                   Logging("first", "step", "first").substr(std::string("[event first step]\n").size()) +
+                                   Logging("a", "step", "a");
+        ASSERT_TRUE(Load(source)) << output;
+        InstanceWorld world(true);
+        world.AddInstance(100001, ObjectIndex("first"));
+        for (int32_t id : {100002, 100003, 100004}) world.AddInstance(id, ObjectIndex("a"));
+        Run_PerformStep(EVENT_STEP_NORMAL);
+        EXPECT_EQ(g_TestLog, row.log) << row.what;
+        g_TestLog.clear();
+        Run_PerformStep(EVENT_STEP_BEGIN);
+        EXPECT_TRUE(g_TestLog.empty()) << row.what << ": no handler, nothing runs";
+        Run_ProcessDeferredChanges();
+    }
+}
+
+// Each alarm pass counts every set alarm down by one and rings those that
+// reach 0; one at 0 goes to -1 without ringing again.
+TEST_F(Dispatch, AlarmPassCountsDownAndRingsAtZero) {
+    ASSERT_TRUE(Load(std::string("[object a]\n") + Logging("a", "alarm 3", "rings")));
+    InstanceWorld world(true);
+    struct Row {
+        int32_t id, ticks, after;
+        bool rings;
+    };
+    const Row rows[] = {
+        {100001, 1, 0, true}, {100002, 2, 1, false}, {100003, 0, -1, false}, {100004, -1, -1, false},
+        {100005, 5, 4, false},
+    };
+    std::vector<CInstance*> instances;
+    for (const Row& row : rows) {
+        instances.push_back(world.AddInstance(row.id, 0));
+        instances.back()->SetAlarm(3, row.ticks);
+    }
+    CInstance* unset = world.AddInstance(100006, 0);  // never set: no alarm record
+    Run_PerformAlarms();
+    Log wanted;
+    for (const Row& row : rows)
+        if (row.rings) wanted.push_back("a 2 3 self=" + std::to_string(row.id) + " rings");
+    EXPECT_EQ(g_TestLog, wanted);
+    for (size_t i = 0; i < instances.size(); ++i) EXPECT_EQ(instances[i]->GetAlarm(3), rows[i].after) << rows[i].id;
+    EXPECT_EQ(unset->GetAlarm(3), -1);
+    EXPECT_EQ(unset->i_alarms, nullptr) << "counting makes no record";
+}
