@@ -49,14 +49,8 @@ void ForEachFrame(Visit visit) {
         if (code == nullptr) return;
         if (!visit(StackFrame{true, code->name, code->lineBuffer, code->source, VM_ExecPos(context)})) return;
         const VMFrameMarker* marker = context->marker;
-        // The running call's state, then each marker's caller's, made whole
-        // from the one inside it (a recursion's level that took its locals
-        // again shares its code with its caller).
-        VMCallerState state{};
-        VM_SaveCallerState(&state, context);
         for (int32_t depth = 0; depth < context->callDepth && marker != nullptr; ++depth) {
-            state = VM_CallerStateOf(marker, state);
-            const CCode* caller = state.code;
+            const CCode* caller = marker->caller.code;
             if (caller == nullptr) break;
             const VMBuffer* buffer = caller->codeBuffer;
             // A caller whose call a built-in entered stands where a native
@@ -65,7 +59,7 @@ void ForEachFrame(Visit visit) {
             bool byBuiltin = marker->byBuiltin != 0;
             int32_t position = 0;
             if (buffer != nullptr && buffer->positions != nullptr) {
-                auto next = static_cast<int32_t>(state.pc - buffer->ops);
+                auto next = static_cast<int32_t>(marker->caller.pc - buffer->ops);
                 if (next > 0) position = buffer->positions[next - 1];
             }
             if (!visit(StackFrame{byBuiltin, caller->name, caller->lineBuffer, caller->source, position})) return;

@@ -183,41 +183,6 @@ template <typename To, typename From>
 }
 inline void VM_SaveCallerState(VMCallerState* to, const VMExecFrame* frame) { VM_CopyCallerState(to, frame); }
 inline void VM_RestoreCallerState(VMExecFrame* frame, const VMCallerState* from) { VM_CopyCallerState(frame, from); }
-// A recursion's level that took its locals again (VM_LOCALS_TAKEN_AGAIN)
-// goes on with its caller's code, locals object and serial, which the frame
-// holds: its marker is left without them, which its return takes from the
-// frame.
-template <typename To, typename From>
-[[gnu::always_inline]] inline void VM_CopyCallerStateOfLevel(To* to, const From* from) {
-    to->self = VM_Opaque(from->self);
-    to->other = VM_Opaque(from->other);
-    to->pc = VM_Opaque(from->pc);
-    VM_StoreCounts(to, VM_Opaque(VM_LoadCounts(from)));
-    to->args = VM_Opaque(from->args);
-    to->marker = VM_Opaque(from->marker);
-}
-inline void VM_SaveCallerStateOfLevel(VMCallerState* to, const VMExecFrame* frame) {
-    VM_CopyCallerStateOfLevel(to, frame);
-}
-// The caller's state that `marker` saved, whole: `callee` is the state of
-// the call the marker belongs to (the frame's for its innermost marker, else
-// what the marker of the call inside it saved, made whole by this), whose
-// code, locals object and serial a level taken again shares with its caller.
-template <typename Callee>
-inline VMCallerState VM_CallerStateOf(const VMFrameMarker* marker, const Callee& callee) {
-    VMCallerState caller{};
-    VM_CopyCallerStateOfLevel(&caller, &marker->caller);
-    if (callee.localsSupplied == VM_LOCALS_TAKEN_AGAIN) {
-        caller.code = callee.code;
-        caller.locals = callee.locals;
-        caller.localsSerial = callee.localsSerial;
-    } else {
-        caller.code = marker->caller.code;
-        caller.locals = marker->caller.locals;
-        caller.localsSerial = marker->caller.localsSerial;
-    }
-    return caller;
-}
 
 // Process-wide VM state (main thread only).
 extern VMExecFrame* g_VMCurrentFrame;

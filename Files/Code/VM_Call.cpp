@@ -424,8 +424,8 @@ namespace {
 // A call `byBuiltin` (script_execute's) counts as a level of native nesting.
 // A call that `keepsLocals` is a recursion whose callee goes on with the
 // running activation's locals object, serial and code, which the frame
-// holds already (the marker is left without them): its caller moved the
-// running activation's values aside, and the callee takes the object again. It is the recursion's own call,
+// holds already: its caller moved the running activation's values aside,
+// and the callee takes the object again. It is the recursion's own call,
 // never a built-in's, with its arguments straight above the marker (no
 // pad), which its return (RestoreRecursionCaller) relies on.
 // A call that `keepsSelf` runs the callee with the caller's self (`self` is
@@ -443,11 +443,7 @@ template <bool recursive, bool plain = false, bool byBuiltin = false, bool keeps
     marker->argsPad = static_cast<uint16_t>(pad);
     marker->byBuiltin = byBuiltin ? 1 : 0;
     if constexpr (byBuiltin) ++frame->nativeDepth;
-    if constexpr (keepsLocals) {
-        VM_SaveCallerStateOfLevel(&marker->caller, frame);
-    } else {
-        VM_SaveCallerState(&marker->caller, frame);
-    }
+    VM_SaveCallerState(&marker->caller, frame);
     marker->tryRecords = nullptr;
     marker->savedPrototype = nullptr;
 

@@ -375,17 +375,7 @@ uint8_t* LeaveCall(VMExecFrame* frame) {
     if (__builtin_expect(marker->savedPrototype != nullptr, 0)) VMCallLeaveMarked(frame, marker);
     RValue* calleeArgs = frame->args;
     int32_t calleeArgCount = frame->argCount;
-    if (TookLocals(frame)) {
-        // A recursion's level that took its locals again left its caller's
-        // code, locals object and serial out of the marker, as they are its
-        // own: they go in for the caller's state to come back whole.
-        if (frame->localsSupplied == VM_LOCALS_TAKEN_AGAIN) {
-            marker->caller.code = frame->code;
-            marker->caller.locals = frame->locals;
-            marker->caller.localsSerial = frame->localsSerial;
-        }
-        Locals_GiveBack(frame->code, frame->locals);
-    }
+    if (TookLocals(frame)) Locals_GiveBack(frame->code, frame->locals);
     if (__builtin_expect(marker->tryRecords != nullptr, 0)) VMTry_FreeRecords(marker);
     uint8_t* end = RestoreCaller(frame, marker);
     ReleaseArguments(calleeArgs, calleeArgCount);
@@ -505,8 +495,8 @@ template <bool runNext>
 // RestoreCaller for the return of a recursion's level that took its locals
 // again: its caller ran the same code with the same locals object and
 // serial, which the frame has held since (an activation keeps them, and
-// the entry changed none, nor saved them in the marker), so the rest of
-// the caller's state alone comes back. Only the recursion's own call takes them again, with the arguments
+// the entry changed none), so the rest of the caller's state alone comes
+// back. Only the recursion's own call takes them again, with the arguments
 // straight above the marker and no built-in entering it, so there is no pad
 // to skip and no level of native nesting to undo: the caller's items begin
 // just above the callee's `argCount` arguments. The op the caller resumes

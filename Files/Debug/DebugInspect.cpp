@@ -493,21 +493,17 @@ void InspectWriteCallStack(DebugReply& reply, int32_t flags, VMExecFrame* frame)
             count.Add();
         }
         const VMFrameMarker* marker = entry->marker;
-        // Each marker's caller made whole from its callee's state.
-        VMCallerState caller{};
-        VM_SaveCallerState(&caller, entry);
         for (int32_t depth = 0; depth < entry->callDepth && marker != nullptr; ++depth) {
-            caller = VM_CallerStateOf(marker, caller);
-            if (caller.code == nullptr) break;
+            if (marker->caller.code == nullptr) break;
             // The callers past the ones shown still count for the ranks of
             // the outer entries' callers.
             if (depth < kInspectMostCallers) {
-                activations.WriteCaller(reply, caller);
+                activations.WriteCaller(reply, marker->caller);
                 count.Add();
             } else {
-                activations.Add(caller.locals, caller.localsSupplied);
+                activations.Add(marker->caller.locals, marker->caller.localsSupplied);
             }
-            marker = caller.marker;
+            marker = marker->caller.marker;
         }
     }
 }
