@@ -82,8 +82,8 @@ void GameDataWriteObject(DebugReply& reply, CObject* object) {
         const auto& events = object->m_Events;
         for (int32_t i = 0; i < events.capacity; ++i) {
             const auto& entry = events.entries[i];
-            if (entry.hash == 0 || static_cast<int32_t>(entry.key >> 32) != type) continue;
-            GameDataWriteEvent(reply, static_cast<int32_t>(entry.key & 0xFFFFFFFF), entry.value);
+            if (entry.hash == 0 || Event_TypeOfKey(entry.key) != type) continue;
+            GameDataWriteEvent(reply, Event_SubtypeOfKey(entry.key), entry.value);
             ++count;
         }
         reply.PatchU32(countAt, count);

@@ -62,3 +62,10 @@ inline constexpr int64_t Event_Key(int32_t type, int32_t subtype) {
     return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(type)) << 32) |
                                 static_cast<uint32_t>(subtype));
 }
+// The type and the subtype an event key was made of.
+inline constexpr int32_t Event_TypeOfKey(int64_t key) {
+    return static_cast<int32_t>(static_cast<uint64_t>(key) >> 32);
+}
+inline constexpr int32_t Event_SubtypeOfKey(int64_t key) {
+    return static_cast<int32_t>(static_cast<uint64_t>(key) & 0xFFFFFFFFu);
+}

@@ -82,9 +82,9 @@ void ObjectLists_Build() {
         bool any = false;
         for (int32_t i = 0; i < o->m_Events.capacity; ++i) {
             const auto& entry = o->m_Events.entries[i];
-            if (entry.hash == 0 || static_cast<int32_t>(entry.key >> 32) != EVENT_COLLISION) continue;
+            if (entry.hash == 0 || Event_TypeOfKey(entry.key) != EVENT_COLLISION) continue;
             any = true;
-            int32_t target = static_cast<int32_t>(entry.key & 0xFFFFFFFF);
+            int32_t target = Event_SubtypeOfKey(entry.key);
             if (CObject* t = ObjectMap_Find(target)) {
                 t->m_Flags |= OBJFLAG_COLLISION;
                 int64_t key = PairKey(o->m_Index, target);

@@ -197,8 +197,8 @@ void CObject::CopyFirstSubtypes() const {
     m_TypesHandled = 0;
     for (int32_t i = 0; i < m_Events.capacity; ++i) {
         const auto& entry = m_Events.entries[i];
-        const auto type = static_cast<uint64_t>(entry.key) >> 32;
-        if (entry.hash != 0 && type < static_cast<uint64_t>(EVENT_TYPE_COUNT)) m_TypesHandled |= 1u << type;
+        const int32_t type = Event_TypeOfKey(entry.key);
+        if (entry.hash != 0 && type >= 0 && type < EVENT_TYPE_COUNT) m_TypesHandled |= 1u << type;
     }
     m_FirstSubtypesCount = m_Events.count;
 }

@@ -141,8 +141,8 @@ void SpreadCollisionEvents(CObject* object) {
     CollisionEntries collected;
     for (int32_t i = 0; i < object->m_Events.capacity; ++i) {
         const auto& entry = object->m_Events.entries[i];
-        if (entry.hash == 0 || static_cast<int32_t>(entry.key >> 32) != EVENT_COLLISION) continue;
-        int32_t target = static_cast<int32_t>(entry.key & 0xFFFFFFFF);
+        if (entry.hash == 0 || Event_TypeOfKey(entry.key) != EVENT_COLLISION) continue;
+        int32_t target = Event_SubtypeOfKey(entry.key);
         CObject* targetObject = ObjectMap_Find(target);
         if (targetObject != nullptr && targetObject->m_Children.count > 0) collected.Add(target, entry.value);
     }
@@ -152,8 +152,8 @@ void SpreadCollisionEvents(CObject* object) {
     if (parent != nullptr) {
         for (int32_t i = 0; i < parent->m_Events.capacity; ++i) {
             const auto& entry = parent->m_Events.entries[i];
-            if (entry.hash == 0 || static_cast<int32_t>(entry.key >> 32) != EVENT_COLLISION) continue;
-            if (!Object_Exists(static_cast<int32_t>(entry.key & 0xFFFFFFFF))) continue;
+            if (entry.hash == 0 || Event_TypeOfKey(entry.key) != EVENT_COLLISION) continue;
+            if (!Object_Exists(Event_SubtypeOfKey(entry.key))) continue;
             if (object->m_Events.Find(entry.key) < 0) object->m_Events.Insert(entry.key, entry.value);
         }
     }
