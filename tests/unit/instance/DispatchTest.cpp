@@ -9,6 +9,7 @@
 #include "Files/Code/Builtin.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/SharedString.h"
+#include "Files/Code/VM.h"
 #include "Files/Object/EventType.h"
 #include "Files/Object/Event_Perform.h"
 #include "Files/Object/Object_Class.h"
@@ -273,6 +274,44 @@ TEST_F(Dispatch, StepPassReachesTheInstancesLeftActiveByEarlierHandlers) {
         Run_PerformStep(EVENT_STEP_BEGIN);
         EXPECT_TRUE(g_TestLog.empty()) << row.what << ": no handler, nothing runs";
         Run_ProcessDeferredChanges();
+    }
+}
+
+// A step pass run while native code runs something with arguments of its
+// own: each handler sees those arguments as the running function's, and
+// what it stores into one is what the next handler reads and what the
+// native caller has afterwards. Each of the three instances adds 1 to
+// argument0 and logs it.
+TEST_F(Dispatch, StepPassWhileAFunctionWithArgumentsRunsSharesThem) {
+    const std::string source =
+        "[object a]\n[event a step]\n    push.v arg.argument0\n    push.i 1\n    add.i.v\n"
+        "    pop.v.v arg.argument0\n    push.v arg.argument0\n    call.i string 1\n    call.i test_log 1\n"
+        "    popz.v\n";
+    ASSERT_TRUE(Load(source)) << output;
+    struct Row {
+        const char* what;
+        int32_t count;
+        Log log;
+        double after;
+    };
+    const Row rows[] = {
+        {"one argument", 1, {"a 3 0 self=100001 6", "a 3 0 self=100002 7", "a 3 0 self=100003 8"}, 8},
+        {"two arguments", 2, {"a 3 0 self=100001 6", "a 3 0 self=100002 7", "a 3 0 self=100003 8"}, 8},
+    };
+    for (const Row& row : rows) {
+        InstanceWorld world(true);
+        for (int32_t id : {100001, 100002, 100003}) world.AddInstance(id, ObjectIndex("a"));
+        RValue args[2];
+        RValue_InitReal(&args[0], 5);
+        RValue_InitReal(&args[1], 40);
+        {
+            VMNativeArgumentsScope scope(args, row.count);
+            Run_PerformStep(EVENT_STEP_NORMAL);
+        }
+        EXPECT_EQ(g_TestLog, row.log) << row.what;
+        EXPECT_EQ(args[0].real, row.after) << row.what;
+        EXPECT_EQ(args[1].real, 40) << row.what << ": an argument no handler stores into stays";
+        g_TestLog.clear();
     }
 }
 
