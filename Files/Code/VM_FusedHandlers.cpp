@@ -365,6 +365,19 @@ template <Judge J>
     else return std::fabs(d) > eps;
 }
 
+// The difference a - b as Passes' test of J is made on `judged` and whether
+// it passes: Below (a - b < -eps) is judged on b - a > eps, which needs no
+// negated epsilon (rounding is symmetric: b - a is exactly -(a - b)).
+template <Judge J>
+[[gnu::always_inline]] inline double Judged(double a, double b) {
+    return J == Judge::Below ? b - a : a - b;
+}
+template <Judge J>
+[[gnu::always_inline]] inline bool PassesJudged(double judged) {
+    if constexpr (J == Judge::Below) return Passes<Judge::Above>(judged);
+    else return Passes<J>(judged);
+}
+
 // A set followed by a branch tests the difference by J: the branch of
 // BranchTrue is taken when it passes, of BranchFalse when it fails.
 template <Src A, Src B, Op O, Sink K, bool Chain, Judge J = Judge::ByWord>
@@ -433,12 +446,14 @@ uint8_t* DoFused(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
         return RunFirstOnly(op, sp, frame);
     }
     if constexpr (O == OP_SET) {
-        double d = a - b;
+        double d;
+        if constexpr (K == Sink::Push) d = a - b;
+        else d = Judged<J>(a, b);
         if (d != d) return RunFirstOnly(op, sp, frame);
         if constexpr (K == Sink::Push) {
             top -= vm::COMPARE_RESULT_SIZE;
             VM_Store<int32_t>(top, VM_JudgeDifference(PreparedWord(op + firstOp), d) ? 1 : 0);
-        } else if (Passes<J>(d) == (K == Sink::BranchTrue)) {
+        } else if (PassesJudged<J>(d) == (K == Sink::BranchTrue)) {
             // Preparation fused only a branch that lands on an instruction.
             ElementsDone<A, B, K>();
             return VM_RunFrom(frame, op[firstSink].target, top);
