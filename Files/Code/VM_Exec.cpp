@@ -625,18 +625,25 @@ template <bool runNext, bool valueType = false>
     if (__builtin_expect(type == vm::TYPE_VARIABLE && frame->callDepth > 0 &&
                              sp + sizeof(RValue) == reinterpret_cast<uint8_t*>(marker) && IsPlainMarker(marker),
                          1)) {
-        // Most calls pass three arguments or fewer, tested here one by one;
-        // more are tested in a loop of their own, whose registers this
-        // return then does not save.
+        // Most calls pass three arguments or fewer, tested here one by one
+        // once their count is known: one, the most common, is told by the
+        // first test of the count, two by the second. More are tested in a
+        // loop of their own, whose registers this return then does not
+        // save. The count is never negative: taken unsigned, so that no
+        // test is spent on it.
         const RValue* args = frame->args;
-        const int32_t count = frame->argCount;
-        if (__builtin_expect(count > 3, 0)) return ReturnOfManyArguments<runNext>(sp, frame);
-        if (__builtin_expect((count < 1 || !RValue_KindMayOwn(args[0].kind)) &&
-                                 (count < 2 || !RValue_KindMayOwn(args[1].kind)) &&
-                                 (count < 3 || !RValue_KindMayOwn(args[2].kind)),
-                             1)) {
-            return ReturnOfPlainCall<runNext>(sp, count, frame);
+        const auto count = static_cast<uint32_t>(frame->argCount);
+        bool ownNothing = true;
+        if (count == 1) {
+            ownNothing = !RValue_KindMayOwn(args[0].kind);
+        } else if (count == 2) {
+            ownNothing = !RValue_KindMayOwn(args[1].kind) && !RValue_KindMayOwn(args[0].kind);
+        } else if (count != 0) {
+            if (__builtin_expect(count > 3, 0)) return ReturnOfManyArguments<runNext>(sp, frame);
+            ownNothing = !RValue_KindMayOwn(args[2].kind) && !RValue_KindMayOwn(args[1].kind) &&
+                         !RValue_KindMayOwn(args[0].kind);
         }
+        if (__builtin_expect(ownNothing, 1)) return ReturnOfPlainCall<runNext>(sp, count, frame);
         return ReturnGeneral(type, sp, frame);
     }
     // The entry's result stays where it lies, for the entry to read.
