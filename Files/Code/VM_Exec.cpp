@@ -316,11 +316,12 @@ namespace {
 // stays prepared while the unit lives, so the op it resumes at is still
 // there. The address just above the callee's arguments.
 // A return that seldom goes back into its own code (not `mayRecurse`)
-// compares the buffers alone, without the test of the code first.
+// compares the buffers alone, without the test of the code first. The
+// callee's `calleeArgCount` is handed in as the return's tests read it.
 template <bool mayRecurse = true>
-[[gnu::always_inline]] inline uint8_t* RestoreCaller(VMExecFrame* frame, const VMFrameMarker* marker) {
+[[gnu::always_inline]] inline uint8_t* RestoreCaller(VMExecFrame* frame, const VMFrameMarker* marker,
+                                                     int64_t calleeArgCount) {
     RValue* calleeArgs = frame->args;
-    int32_t calleeArgCount = frame->argCount;
     // A return within one code unit (recursion) finds the caller's code and
     // its prepared buffer in place. Switched before the fields come back, so
     // that the callee's code is not kept in a register across their copy.
@@ -377,7 +378,7 @@ uint8_t* LeaveCall(VMExecFrame* frame) {
     int32_t calleeArgCount = frame->argCount;
     if (TookLocals(frame)) Locals_GiveBack(frame->code, frame->locals);
     if (__builtin_expect(marker->tryRecords != nullptr, 0)) VMTry_FreeRecords(marker);
-    uint8_t* end = RestoreCaller(frame, marker);
+    uint8_t* end = RestoreCaller(frame, marker, calleeArgCount);
     ReleaseArguments(calleeArgs, calleeArgCount);
     return end;
 }
@@ -465,11 +466,11 @@ namespace {
 // at breakpoints. A return that seldom goes back into its own code (not
 // `mayRecurse`) is told so by its caller, as RestoreCaller is.
 template <bool runNext, bool mayRecurse = true>
-[[gnu::always_inline]] inline uint8_t* ReturnToCallerInPlace(uint8_t* sp, VMExecFrame* frame) {
+[[gnu::always_inline]] inline uint8_t* ReturnToCallerInPlace(uint8_t* sp, int64_t argCount, VMExecFrame* frame) {
     --frame->callDepth;
     RValue value;
     std::memcpy(&value, sp, sizeof value);
-    uint8_t* top = RestoreCaller<mayRecurse>(frame, frame->marker) - sizeof(RValue);
+    uint8_t* top = RestoreCaller<mayRecurse>(frame, frame->marker, argCount) - sizeof(RValue);
     // Read before the value is stored, which the compiler cannot tell from
     // a store into the frame: the op comes from the register it was put
     // back from.
@@ -489,7 +490,7 @@ template <bool runNext>
     const bool restored = Locals_GiveBackToOuter(frame->code->localsHome, frame->locals);
     uint8_t* sp = reinterpret_cast<uint8_t*>(frame->marker) - sizeof(RValue);
     if (__builtin_expect(!restored, 0)) return ReturnGeneral(vm::TYPE_VARIABLE, sp, frame);
-    return ReturnToCallerInPlace<runNext>(sp, frame);
+    return ReturnToCallerInPlace<runNext>(sp, frame->argCount, frame);
 }
 
 // RestoreCaller for the return of a recursion's level that took its locals
@@ -504,9 +505,7 @@ template <bool runNext>
 // the return's end does once. The address of the result, the caller's new
 // stack top.
 [[gnu::always_inline]] inline uint8_t* RestoreRecursionCaller(VMExecFrame* frame, VMFrameMarker* marker,
-                                                              int32_t argCount, VMOp** resume) {
-    // Never negative: taken unsigned, with no widening of a sign.
-    const auto calleeArgCount = static_cast<uint32_t>(argCount);
+                                                              int64_t argCount, VMOp** resume) {
     const VMCallerState* caller = &marker->caller;
     frame->self = VM_Opaque(caller->self);
     frame->other = VM_Opaque(caller->other);
@@ -518,7 +517,7 @@ template <bool runNext>
     // The slot of the callee's last argument, or the marker's last bytes:
     // the result's (the slot just below the caller's items).
     return reinterpret_cast<uint8_t*>(marker) + (sizeof(VMFrameMarker) - sizeof(RValue)) +
-           uint64_t{sizeof(RValue)} * calleeArgCount;
+           int64_t{sizeof(RValue)} * argCount;
 }
 
 // The common return from a recursion's level that took its locals again
@@ -529,12 +528,12 @@ template <bool runNext>
 // units are put back first (`fewOnly`), with nothing else to keep registers
 // for; a unit that lists more goes on to the return that walks them.
 // Handed the value's place `sp` (just below the marker) and the callee's
-// `argCount`, which the return's tests had, in the registers a handler's
-// first two arguments come in, and the frame where a handler's comes: the
-// caller's next handler is called with no register moved but its op and
-// stack top.
+// `argCount`, which the return's tests had (widened already, as they read
+// it), in the registers a handler's first two arguments come in, and the
+// frame where a handler's comes: the caller's next handler is called with
+// no register moved but its op and stack top.
 template <bool runNext, bool fewOnly>
-[[gnu::noinline]] uint8_t* ReturnFromRecursionLevel(uint8_t* sp, int32_t argCount, VMExecFrame* frame) {
+[[gnu::noinline]] uint8_t* ReturnFromRecursionLevel(uint8_t* sp, int64_t argCount, VMExecFrame* frame) {
     LocalsHome* home = frame->code->localsHome;
     const bool restored = fewOnly ? Locals_GiveBackFewToOuter(home, frame->locals)
                                   : Locals_GiveBackToOuter(home, frame->locals);
@@ -558,32 +557,33 @@ template <bool runNext, bool fewOnly>
 // again, as a recursion's level does): the object given back (its members
 // unset, or an outer activation's values back), then the caller's state.
 // Apart from the return's tests, so that a return without locals keeps no
-// registers for giving them back. Handed the type the general return is
-// (a value's), so that the stack top and the frame come in the registers
-// the general return and the caller's next handler take them in; kept
-// whole (noclone), as a copy made for that one type would drop it again.
+// registers for giving them back. Handed its arguments as
+// ReturnFromRecursionLevel is, in the registers the return's tests left
+// them in.
 template <bool runNext>
-[[gnu::noinline, gnu::noclone]] uint8_t* ReturnGivingBackLocals(uint32_t type, uint8_t* sp, VMExecFrame* frame) {
+[[gnu::noinline]] uint8_t* ReturnGivingBackLocals(uint8_t* sp, int64_t argCount, VMExecFrame* frame) {
     const LocalsReturn step = Locals_GiveBackStep(frame->code, frame->locals);
     // No other activation of the unit ran (Done), so the caller's code is
     // mostly another unit's: one that ran the same unit has locals of its own.
-    if (__builtin_expect(step == LocalsReturn::Done, 1)) return ReturnToCallerInPlace<runNext, false>(sp, frame);
+    if (__builtin_expect(step == LocalsReturn::Done, 1)) {
+        return ReturnToCallerInPlace<runNext, false>(sp, argCount, frame);
+    }
     if (step == LocalsReturn::Outer) return ReturnToOuterActivation<runNext>(frame);
-    return ReturnGeneral(type, sp, frame);
+    return ReturnGeneral(vm::TYPE_VARIABLE, sp, frame);
 }
 
 // The end of the common return once the marker and the arguments were
 // found plain: the caller's state back, with the locals object given back
 // first when the activation took one. A recursion's level that took its
 // locals again goes straight to its own return, not through the test of
-// the others'.
+// the others'. Handed the callee's `argCount`, which the tests read.
 template <bool runNext>
-[[gnu::always_inline]] inline uint8_t* ReturnOfPlainCall(uint8_t* sp, VMExecFrame* frame) {
-    if (__builtin_expect(frame->locals == nullptr, 1)) return ReturnToCallerInPlace<runNext>(sp, frame);
+[[gnu::always_inline]] inline uint8_t* ReturnOfPlainCall(uint8_t* sp, int64_t argCount, VMExecFrame* frame) {
+    if (__builtin_expect(frame->locals == nullptr, 1)) return ReturnToCallerInPlace<runNext>(sp, argCount, frame);
     const int32_t supplied = frame->localsSupplied;
-    if (supplied == VM_LOCALS_TAKEN) return ReturnGivingBackLocals<runNext>(vm::TYPE_VARIABLE, sp, frame);
-    if (supplied == VM_LOCALS_TAKEN_AGAIN) return ReturnFromRecursionLevel<runNext, true>(sp, frame->argCount, frame);
-    return ReturnToCallerInPlace<runNext>(sp, frame);
+    if (supplied == VM_LOCALS_TAKEN) return ReturnGivingBackLocals<runNext>(sp, argCount, frame);
+    if (supplied == VM_LOCALS_TAKEN_AGAIN) return ReturnFromRecursionLevel<runNext, true>(sp, argCount, frame);
+    return ReturnToCallerInPlace<runNext>(sp, argCount, frame);
 }
 
 // The return of a profiled call without statics (VM_ProfiledCall): it
@@ -596,7 +596,7 @@ template <bool runNext>
     marker->savedPrototype = nullptr;
     if (type == vm::TYPE_VARIABLE && sp + sizeof(RValue) == reinterpret_cast<uint8_t*>(marker) &&
         IsPlainReturn(frame, marker)) {
-        return ReturnOfPlainCall<runNext>(sp, frame);
+        return ReturnOfPlainCall<runNext>(sp, frame->argCount, frame);
     }
     return ReturnGeneral(type, sp, frame);
 }
@@ -607,7 +607,7 @@ template <bool runNext>
 template <bool runNext>
 [[gnu::noinline]] uint8_t* ReturnOfManyArguments(uint8_t* sp, VMExecFrame* frame) {
     if (!ArgumentsOwnNothing(frame)) return ReturnGeneral(vm::TYPE_VARIABLE, sp, frame);
-    return ReturnOfPlainCall<runNext>(sp, frame);
+    return ReturnOfPlainCall<runNext>(sp, frame->argCount, frame);
 }
 
 // `ret` and the return that ends it. The two common returns, a value from a
@@ -625,18 +625,25 @@ template <bool runNext, bool valueType = false>
     if (__builtin_expect(type == vm::TYPE_VARIABLE && frame->callDepth > 0 &&
                              sp + sizeof(RValue) == reinterpret_cast<uint8_t*>(marker) && IsPlainMarker(marker),
                          1)) {
-        // Most calls pass three arguments or fewer, tested here one by one;
-        // more are tested in a loop of their own, whose registers this
-        // return then does not save.
+        // Most calls pass three arguments or fewer, tested here one by one
+        // once their count is known: one, the most common, is told by the
+        // first test of the count, two by the second. More are tested in a
+        // loop of their own, whose registers this return then does not
+        // save. The count is never negative: taken unsigned, so that no
+        // test is spent on it.
         const RValue* args = frame->args;
-        const int32_t count = frame->argCount;
-        if (__builtin_expect(count > 3, 0)) return ReturnOfManyArguments<runNext>(sp, frame);
-        if (__builtin_expect((count < 1 || !RValue_KindMayOwn(args[0].kind)) &&
-                                 (count < 2 || !RValue_KindMayOwn(args[1].kind)) &&
-                                 (count < 3 || !RValue_KindMayOwn(args[2].kind)),
-                             1)) {
-            return ReturnOfPlainCall<runNext>(sp, frame);
+        const auto count = static_cast<uint32_t>(frame->argCount);
+        bool ownNothing = true;
+        if (count == 1) {
+            ownNothing = !RValue_KindMayOwn(args[0].kind);
+        } else if (count == 2) {
+            ownNothing = !RValue_KindMayOwn(args[1].kind) && !RValue_KindMayOwn(args[0].kind);
+        } else if (count != 0) {
+            if (__builtin_expect(count > 3, 0)) return ReturnOfManyArguments<runNext>(sp, frame);
+            ownNothing = !RValue_KindMayOwn(args[2].kind) && !RValue_KindMayOwn(args[1].kind) &&
+                         !RValue_KindMayOwn(args[0].kind);
         }
+        if (__builtin_expect(ownNothing, 1)) return ReturnOfPlainCall<runNext>(sp, count, frame);
         return ReturnGeneral(type, sp, frame);
     }
     // The entry's result stays where it lies, for the entry to read.

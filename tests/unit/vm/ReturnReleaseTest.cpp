@@ -98,4 +98,56 @@ TEST_F(ReturnRelease, AStringArgumentIsReleasedWhereverItIs) {
     }
 }
 
+// sum declares `count` arguments and `locals` locals, sets its locals to
+// 1, 2, ... and returns what they and its arguments add up to; run pushes
+// 1000 beneath two calls of it with the arguments 10, 20, ..., adding each
+// result onto what lies beneath.
+std::string SumSource(int count, int locals) {
+    std::string source = "[script sum args=" + std::to_string(count) + " locals=" + std::to_string(locals) + "]\n";
+    for (int i = 0; i < locals; ++i) {
+        source += "    push.i.e " + std::to_string(i + 1) + "\n    conv.i.v\n    pop.v.v local.l" + std::to_string(i) + "\n";
+    }
+    source += "    push.i.e 0\n    conv.i.v\n";
+    for (int i = 0; i < locals; ++i) source += "    push.l.v local.l" + std::to_string(i) + "\n    add.v.v\n";
+    for (int i = 0; i < count; ++i) source += "    push.v arg.argument" + std::to_string(i) + "\n    add.v.v\n";
+    source += "    ret.v\n\n[script run]\n    push.i.e 1000\n    conv.i.v\n";
+    for (int call = 0; call < 2; ++call) {
+        for (int i = 0; i < count; ++i) source += "    push.i.e " + std::to_string(10 * (i + 1)) + "\n    conv.i.v\n";
+        source += "    call.i sum " + std::to_string(count) + "\n    add.v.v\n";
+    }
+    source += "    ret.v\n";
+    return source;
+}
+
+// Whatever the count of arguments and of locals given back, each result
+// lands where the caller's next item goes: on the 1000, then on the first
+// sum added to it.
+TEST_F(ReturnRelease, EachResultLandsOnTheCallersItems) {
+    const struct {
+        int count;
+        int locals;
+        double expected;  // 1000 + 2 * (the locals' 1 + 2 + ... and the arguments' 10 + 20 + ...)
+    } cases[] = {
+        {0, 0, 1000},
+        {2, 0, 1000 + 2 * 30},
+        {0, 1, 1000 + 2 * 1},
+        {2, 1, 1000 + 2 * (1 + 30)},
+        {1, 3, 1000 + 2 * (6 + 10)},
+        {3, 3, 1000 + 2 * (6 + 60)},
+        {2, 4, 1000 + 2 * (10 + 30)},
+        {3, 6, 1000 + 2 * (21 + 60)},
+        {4, 2, 1000 + 2 * (3 + 100)},
+        {5, 4, 1000 + 2 * (10 + 150)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("arguments " + std::to_string(c.count) + ", locals " + std::to_string(c.locals));
+        ASSERT_TRUE(Load(SumSource(c.count, c.locals))) << output;
+        for (int round = 0; round < 2; ++round) {
+            RValue result = Run("run");
+            ASSERT_TRUE(RValue_IsNumber(&result)) << output;
+            EXPECT_EQ(result.real, c.expected);
+        }
+    }
+}
+
 } // namespace
