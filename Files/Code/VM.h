@@ -379,12 +379,13 @@ bool VM_JumpTo(VMExecFrame* frame, int64_t target, const char* handlerName);
 inline constexpr int32_t VM_CHAIN_ROUNDS = 64;
 
 // Runs the handler of the instruction `op` at once, as the dispatch loop
-// would: only when the stack has its reserve (and so no throw is pending),
-// the instruction is not the end of the code (whose handler may end the
-// loop) and the rounds in a row are not used up; otherwise back to the loop,
-// which runs it.
+// would: only when the stack has its reserve (and so no throw is pending)
+// and the rounds in a row are not used up; otherwise back to the loop,
+// which runs it. The end of the code runs here too: its handler leaves a
+// call as the loop would have it leave, and at the entry's own depth ends
+// the loop, which then reads nothing off the stack (no `ret` set a result).
 [[gnu::always_inline]] inline uint8_t* VM_RunOp(VMExecFrame* frame, VMOp* op, uint8_t* sp) {
-    if (op >= frame->end || sp < frame->stackLimit || --frame->loopRounds < 0) {
+    if (sp < frame->stackLimit || --frame->loopRounds < 0) {
         if (frame->loopRounds <= 0) frame->loopRounds = VM_CHAIN_ROUNDS;
         frame->pc = op;
         return sp;

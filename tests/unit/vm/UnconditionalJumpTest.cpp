@@ -103,4 +103,55 @@ TEST_F(JumpTargets, JumpsEndAsTheGeneralHandlersEndThem) {
     }
 }
 
+
+// A fused compare-and-branch and a return run the instruction they go on
+// to themselves, the end of the code among them, which ends its script as
+// the loop would.
+class EndOfTheCode : public JumpTargets {
+protected:
+    std::string RunCase(const std::string& game, bool plain) override {
+        const char* const tried[] = {"run", "inner"};
+        return RunGame(game, plain, [](const VMBuffer*, int32_t) { return true; },
+                       std::span<const char* const>(tried));
+    }
+};
+
+TEST_F(EndOfTheCode, ReachedFromTheInstructionBeforeEndsAsTheGeneralHandlersEndIt) {
+    const std::string undefined = "kind " + std::to_string(KIND_UNDEFINED) + "\n";
+    const CaseWithEnd cases[] = {
+        // s = 1 < 2: the branch to run's end is taken, which ends it with
+        // no value returned.
+        {"a compare-and-branch to the end of the script that runs",
+         "[script run locals=4]\n" + JtSet("s", 1) + "    push.l.v local.s\n    push.i.e 2\n    set.i.v lt\n"
+         "    bt end\n" + kJtReturnS + "end:\n" + kJtNoInner,
+         undefined},
+        // inner: self.x = x = 5; 5 < 9 jumps over self.x = 9 to its end,
+        // which returns to run.
+        {"a compare-and-branch to the end of a called script",
+         "[script run locals=4]\n    call.i inner 0\n    popz.v\n    push.v self.x\n    ret.v\n"
+         "[script inner locals=1]\n" + JtSet("x", 5) + "    push.l.v local.x\n    pop.v.v self.x\n"
+         "    push.l.v local.x\n    push.i.e 9\n    set.i.v lt\n    bt end\n" + Number(9) + "    pop.v.v self.x\nend:\n",
+         ShownNumber(5)},
+        // inner's last instruction calls leaf (7): its return lands on
+        // inner's end, which gives run 0; run returns 0 + 1.
+        {"a call as the last instruction of a called script",
+         "[script run locals=4]\n    call.i inner 0\n    push.i.e 1\n    add.i.v\n    ret.v\n"
+         "[script inner]\n    call.i leaf 0\n[script leaf]\n" + Number(7) + "    ret.v\n",
+         ShownNumber(1)},
+        // run's last instruction calls inner, which sets self.x to 6 and
+        // returns to run's end: no value returned.
+        {"a call as the last instruction of the script that runs",
+         "[script run locals=4]\n    call.i inner 0\n[script inner]\n" + Number(6) + "    pop.v.v self.x\n" +
+             Number(0) + "    ret.v\n",
+         undefined},
+    };
+    for (const CaseWithEnd& c : cases) {
+        std::string general = RunCase(c.body, true);
+        std::string fast = RunCase(c.body, false);
+        EXPECT_GT(specialised, 0) << c.what;
+        EXPECT_EQ(fast, general) << c.what;
+        EXPECT_EQ(fast, c.expected) << c.what;
+    }
+}
+
 } // namespace
