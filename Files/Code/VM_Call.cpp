@@ -439,9 +439,7 @@ template <bool recursive, bool plain = false, bool byBuiltin = false, bool keeps
                                                    int32_t pad = 0, uint64_t serial = 0) {
     static_assert(!keepsLocals || (plain && keepsSelf && !byBuiltin), "a level taken again is the recursion's own call");
     auto* marker = reinterpret_cast<VMFrameMarker*>(reinterpret_cast<uint8_t*>(args) - sizeof(VMFrameMarker));
-    marker->sentinel = VM_MARKER_SENTINEL;
-    marker->argsPad = static_cast<uint16_t>(pad);
-    marker->byBuiltin = byBuiltin ? 1 : 0;
+    VM_WriteMarkerHead(marker, static_cast<uint16_t>(pad), byBuiltin);
     if constexpr (byBuiltin) ++frame->nativeDepth;
     VM_SaveCallerState(&marker->caller, frame);
     marker->tryRecords = nullptr;
