@@ -444,12 +444,16 @@ namespace {
 // the frame's), which the frame holds already.
 // A plain entry that `startsHere` leaves the frame's next instruction to its
 // caller, which runs the callee's first instruction itself (RunCalleeAt).
+// One that `leavesCounts` leaves the argument count and how the locals came
+// (taken in place) to its caller too, which reads the count from the call
+// site only then, so that the entry keeps no register for it (`argc` unused).
 template <bool recursive, bool plain = false, bool byBuiltin = false, bool keepsLocals = false, bool keepsSelf = false,
-          bool startsHere = false>
+          bool startsHere = false, bool leavesCounts = false>
 [[gnu::always_inline]] inline uint8_t* EnterCallee(CCode* code, int32_t number, int32_t argc, RValue* args,
                                                    VMExecFrame* frame, CInstance* self, ZZObjectBase* locals,
                                                    int32_t pad = 0, uint64_t serial = 0) {
     static_assert(!keepsLocals || (plain && keepsSelf && !byBuiltin), "a level taken again is the recursion's own call");
+    static_assert(!leavesCounts || (plain && !keepsLocals), "only a plain entry's counts are its caller's");
     auto* marker = reinterpret_cast<VMFrameMarker*>(reinterpret_cast<uint8_t*>(args) - sizeof(VMFrameMarker));
     VM_WriteMarkerHead(marker, static_cast<uint16_t>(pad), byBuiltin);
     if constexpr (byBuiltin) ++frame->nativeDepth;
@@ -507,17 +511,18 @@ template <bool recursive, bool plain = false, bool byBuiltin = false, bool keeps
         if (frame->locals == nullptr) frame->localsSerial = VM_NO_LOCALS_SERIAL;
         supplied = 0;
     }
-    VM_StoreCounts(frame, VM_Counts(argc, supplied));
+    if constexpr (!leavesCounts) VM_StoreCounts(frame, VM_Counts(argc, supplied));
     ++frame->callDepth;
     return reinterpret_cast<uint8_t*>(marker);
 }
 
 // EnterCallee's plain entry of a callee that runs with the caller's self.
-template <bool byBuiltin = false, bool keepsLocals = false, bool startsHere = false>
+template <bool byBuiltin = false, bool keepsLocals = false, bool startsHere = false, bool leavesCounts = false>
 [[gnu::always_inline]] inline uint8_t* EnterPlainInSelf(CCode* code, int32_t number, int32_t argc, RValue* args,
                                                         VMExecFrame* frame, ZZObjectBase* locals, uint64_t serial = 0) {
-    return EnterCallee<false, true, byBuiltin, keepsLocals, true, startsHere>(code, number, argc, args, frame, nullptr,
-                                                                              locals, 0, serial);
+    return EnterCallee<false, true, byBuiltin, keepsLocals, true, startsHere, leavesCounts>(code, number, argc, args,
+                                                                                            frame, nullptr, locals, 0,
+                                                                                            serial);
 }
 
 // Runs the instruction the entry made the frame's next (the callee's first)
@@ -1114,9 +1119,9 @@ namespace {
 // that the frame's next is written once.
 [[gnu::always_inline]] inline uint8_t* EnterTaken(VMOp* op, uint8_t* sp, VMExecFrame* frame, ZZObjectBase* locals,
                                                   uint64_t serial) {
-    uint8_t* top = EnterPlainInSelf<false, false, true>(reinterpret_cast<CCode*>(op->cache.key), 0,
-                                                        vm::CallArgCountOf(op->word), reinterpret_cast<RValue*>(sp),
-                                                        frame, locals, serial);
+    uint8_t* top = EnterPlainInSelf<false, false, true, true>(reinterpret_cast<CCode*>(op->cache.key), 0, 0,
+                                                              reinterpret_cast<RValue*>(sp), frame, locals, serial);
+    VM_StoreCounts(frame, VM_Counts(vm::CallArgCountOf(op->word), 0));
     return RunCalleeOpWithinLimit(frame, top, LocalsStartOp(frame, op));
 }
 
