@@ -18,7 +18,10 @@ class CCode;
 struct VMTryRecord;
 struct VMFrameMarker;
 
-inline constexpr uint32_t VM_MARKER_SENTINEL = 0xAABBCCDDu;
+// Below 2^31, so that a common marker's first 8 bytes (no pad, not by a
+// built-in: VM_WriteMarkerHead) are one store of a sign-extended 32-bit
+// constant.
+inline constexpr uint32_t VM_MARKER_SENTINEL = 0x2ABBCCDDu;
 inline constexpr int32_t VM_BLOCK_SIZE = 16384;
 // The stack is grown before an instruction runs with less than this left.
 inline constexpr int32_t VM_STACK_RESERVE = 1024;
@@ -79,6 +82,14 @@ struct VMFrameMarker {
     // profiled call without statics.
     ZZObjectBase* savedPrototype;
 };
+
+// Writes the marker's sentinel, `argsPad` and `byBuiltin` as one word: the
+// compiler keeps three stores of constants apart.
+[[gnu::always_inline]] inline void VM_WriteMarkerHead(VMFrameMarker* marker, uint16_t argsPad, bool byBuiltin) {
+    static_assert(offsetof(VMFrameMarker, argsPad) == 4 && offsetof(VMFrameMarker, byBuiltin) == 6, "one word");
+    const uint64_t head = VM_MARKER_SENTINEL | uint64_t{argsPad} << 32 | uint64_t{byBuiltin} << 48;
+    std::memcpy(marker, &head, sizeof head);
+}
 
 // Stands in the marker for "self had no prototype"; never read through.
 inline ZZObjectBase* VM_NoPrototype() { return reinterpret_cast<ZZObjectBase*>(uintptr_t{1}); }

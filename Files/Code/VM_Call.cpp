@@ -35,6 +35,18 @@ namespace {
     return (code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0;
 }
 
+// A script call's site keeps the start it enters its unit at as its target,
+// the complement (negative) for a unit that declares locals, so that the
+// common call tells the two apart by the sign instead of by the unit's flags
+// and count (neither changes while the unit lives). Only a site whose
+// memory holds (its stamp) has a start.
+[[gnu::always_inline]] inline int32_t CallSiteTarget(const CCode* code, int32_t start) {
+    return DeclaresLocals(code) ? ~start : start;
+}
+[[gnu::always_inline]] inline int32_t CallSiteStart(const VMOp* op) {
+    return op->target < 0 ? ~op->target : op->target;
+}
+
 // A built-in whose memory could not be had gave whatever result it could:
 // the failure, which the memory manager could not raise inside it, is
 // raised now in place of that result.
@@ -432,16 +444,18 @@ namespace {
 // the frame's), which the frame holds already.
 // A plain entry that `startsHere` leaves the frame's next instruction to its
 // caller, which runs the callee's first instruction itself (RunCalleeAt).
+// One that `leavesCounts` leaves the argument count and how the locals came
+// (taken in place) to its caller too, which reads the count from the call
+// site only then, so that the entry keeps no register for it (`argc` unused).
 template <bool recursive, bool plain = false, bool byBuiltin = false, bool keepsLocals = false, bool keepsSelf = false,
-          bool startsHere = false>
+          bool startsHere = false, bool leavesCounts = false>
 [[gnu::always_inline]] inline uint8_t* EnterCallee(CCode* code, int32_t number, int32_t argc, RValue* args,
                                                    VMExecFrame* frame, CInstance* self, ZZObjectBase* locals,
                                                    int32_t pad = 0, uint64_t serial = 0) {
     static_assert(!keepsLocals || (plain && keepsSelf && !byBuiltin), "a level taken again is the recursion's own call");
+    static_assert(!leavesCounts || (plain && !keepsLocals), "only a plain entry's counts are its caller's");
     auto* marker = reinterpret_cast<VMFrameMarker*>(reinterpret_cast<uint8_t*>(args) - sizeof(VMFrameMarker));
-    marker->sentinel = VM_MARKER_SENTINEL;
-    marker->argsPad = static_cast<uint16_t>(pad);
-    marker->byBuiltin = byBuiltin ? 1 : 0;
+    VM_WriteMarkerHead(marker, static_cast<uint16_t>(pad), byBuiltin);
     if constexpr (byBuiltin) ++frame->nativeDepth;
     VM_SaveCallerState(&marker->caller, frame);
     marker->tryRecords = nullptr;
@@ -497,17 +511,18 @@ template <bool recursive, bool plain = false, bool byBuiltin = false, bool keeps
         if (frame->locals == nullptr) frame->localsSerial = VM_NO_LOCALS_SERIAL;
         supplied = 0;
     }
-    VM_StoreCounts(frame, VM_Counts(argc, supplied));
+    if constexpr (!leavesCounts) VM_StoreCounts(frame, VM_Counts(argc, supplied));
     ++frame->callDepth;
     return reinterpret_cast<uint8_t*>(marker);
 }
 
 // EnterCallee's plain entry of a callee that runs with the caller's self.
-template <bool byBuiltin = false, bool keepsLocals = false, bool startsHere = false>
+template <bool byBuiltin = false, bool keepsLocals = false, bool startsHere = false, bool leavesCounts = false>
 [[gnu::always_inline]] inline uint8_t* EnterPlainInSelf(CCode* code, int32_t number, int32_t argc, RValue* args,
                                                         VMExecFrame* frame, ZZObjectBase* locals, uint64_t serial = 0) {
-    return EnterCallee<false, true, byBuiltin, keepsLocals, true, startsHere>(code, number, argc, args, frame, nullptr,
-                                                                              locals, 0, serial);
+    return EnterCallee<false, true, byBuiltin, keepsLocals, true, startsHere, leavesCounts>(code, number, argc, args,
+                                                                                            frame, nullptr, locals, 0,
+                                                                                            serial);
 }
 
 // Runs the instruction the entry made the frame's next (the callee's first)
@@ -851,25 +866,26 @@ template <bool site>
 // general way enters (and profiles). Reached only from the call's fallback,
 // so it costs the common way nothing while the profiler is off.
 [[gnu::noinline]] uint8_t* CallScriptProfiled(VMOp* op, int32_t argc, uint8_t* sp, VMExecFrame* frame) {
-    if (g_ScriptCallTrace || op->target < 0 || op->cache.id != static_cast<int64_t>(g_VMCodeUnitsFreed) ||
+    if (g_ScriptCallTrace || op->cache.id != static_cast<int64_t>(g_VMCodeUnitsFreed) ||
         !VM_HasItems(frame, sp, vm::VALUE_SIZE * argc) || !HasRoomForProfiledCall(sp, frame) || VM_CallTooDeep(frame)) {
         return nullptr;
     }
     auto* code = reinterpret_cast<CCode*>(op->cache.key);
     auto* args = reinterpret_cast<RValue*>(sp);
+    const int32_t number = CallSiteStart(op);
     uint8_t* top;
     if (DeclaresLocals(code)) {
         if (code == frame->code && Locals_TakeAgainInPlace(code, frame->locals)) {
-            top = EnterPlainInSelf<false, true>(code, op->target, argc, args, frame, nullptr);
+            top = EnterPlainInSelf<false, true>(code, number, argc, args, frame, nullptr);
         } else {
             uint64_t serial = 0;
             ZZObjectBase* locals = code == frame->code ? nullptr : Locals_TakeUnusedInPlace(code, &serial);
             if (locals == nullptr) locals = Locals_TakeInPlace(code, &serial);
             if (locals == nullptr) return nullptr;
-            top = EnterPlainInSelf(code, op->target, argc, args, frame, locals, serial);
+            top = EnterPlainInSelf(code, number, argc, args, frame, locals, serial);
         }
     } else {
-        top = EnterPlainInSelf(code, op->target, argc, args, frame, nullptr);
+        top = EnterPlainInSelf(code, number, argc, args, frame, nullptr);
     }
     OpenCallSection(frame, code);
     return RunCalleeStart(frame, top);
@@ -899,9 +915,10 @@ template <bool site>
         }
         // A site whose call the common way cannot enter keeps no count, so
         // that the common way's one test of the count also tells it a start.
-        op->target = PlainStart(code, argc);
+        const int32_t start = PlainStart(code, argc);
+        op->target = start >= 0 ? CallSiteTarget(code, start) : -1;
         op->cache = VMInstructionCache{reinterpret_cast<uint64_t>(code), nullptr,
-                                       op->target >= 0 ? static_cast<int64_t>(g_VMCodeUnitsFreed) : -1};
+                                       start >= 0 ? static_cast<int64_t>(g_VMCodeUnitsFreed) : -1};
         if (uint8_t* top = EnterDirect(code, argc, sp, frame)) return top;
     }
     return VM_CallScriptDirect(script, argc, sp, sp, frame, frame->self, nullptr, 0);
@@ -1085,6 +1102,14 @@ uint8_t* VM_CallScriptExecuteOfConstant(VMOp* op, uint8_t* sp, VMExecFrame* fram
 
 namespace {
 
+// The callee's first instruction for a common call of a unit with locals,
+// once the entry has made its code the frame's, left to it (`startsHere`):
+// the complement of the site's target is taken in the width of the address
+// it gives, with no widening after.
+[[gnu::always_inline]] inline VMOp* LocalsStartOp(const VMExecFrame* frame, const VMOp* site) {
+    return frame->ops + ~static_cast<int64_t>(site->target);
+}
+
 // The common call of a unit whose locals were taken. The callee, its start
 // and the argument count are read from the site again rather than handed
 // over: fewer values to move into place and keep across the taking. Only
@@ -1094,12 +1119,10 @@ namespace {
 // that the frame's next is written once.
 [[gnu::always_inline]] inline uint8_t* EnterTaken(VMOp* op, uint8_t* sp, VMExecFrame* frame, ZZObjectBase* locals,
                                                   uint64_t serial) {
-    const int32_t number = op->target;
-    return RunCalleeAt(frame,
-                       EnterPlainInSelf<false, false, true>(reinterpret_cast<CCode*>(op->cache.key), number,
-                                                            vm::CallArgCountOf(op->word), reinterpret_cast<RValue*>(sp),
-                                                            frame, locals, serial),
-                       number);
+    uint8_t* top = EnterPlainInSelf<false, false, true, true>(reinterpret_cast<CCode*>(op->cache.key), 0, 0,
+                                                              reinterpret_cast<RValue*>(sp), frame, locals, serial);
+    VM_StoreCounts(frame, VM_Counts(vm::CallArgCountOf(op->word), 0));
+    return RunCalleeOpWithinLimit(frame, top, LocalsStartOp(frame, op));
 }
 
 // The common call of a unit that declares locals, which it takes in place
@@ -1131,11 +1154,9 @@ template <bool fewOnly>
         if constexpr (fewOnly) return EnterRecursionWithLocals<false>(op, sp, frame);
         return EnterWithLocals(op, sp, frame);
     }
-    const int32_t number = op->target;
-    return RunCalleeAt(frame,
-                      EnterPlainInSelf<false, true, true>(code, number, vm::CallArgCountOf(op->word),
-                                                          reinterpret_cast<RValue*>(sp), frame, nullptr),
-                      number);
+    uint8_t* top = EnterPlainInSelf<false, true, true>(code, 0, vm::CallArgCountOf(op->word),
+                                                       reinterpret_cast<RValue*>(sp), frame, nullptr);
+    return RunCalleeOpWithinLimit(frame, top, LocalsStartOp(frame, op));
 }
 
 // EnterWithLocals for a call of other code than the running one, mostly of
@@ -1169,7 +1190,9 @@ uint8_t* DoCallScript(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
                              !VM_CallTooDeep(frame),
                          1)) {
         auto* code = reinterpret_cast<CCode*>(op->cache.key);
-        if (DeclaresLocals(code)) {
+        // A negative target is the start of a unit that declares locals
+        // (CallSiteTarget).
+        if (number < 0) {
             // A call of the running code (a recursion) finds its locals in use.
             if (code == frame->code) return EnterRecursionWithLocals<true>(op, sp, frame);
             return EnterWithLocalsUnused(op, sp, frame);

@@ -3,6 +3,7 @@
 // words still calls the script its id names.
 #include <string>
 
+#include "Files/Base/Profiler.h"
 #include "Files/Code/RValue.h"
 #include "Files/Option/Options.h"
 #include "VMTestEnv.h"
@@ -212,4 +213,176 @@ TEST_F(CallSite, TracingPrintsEveryCallOfARepeatedSite) {
         EXPECT_EQ(count("script = "), 6u) << output;
     }
     Options_SetScriptCallTrace(false);
+}
+
+namespace {
+
+// Units with and without locals, entered at their code's start and at an
+// entry further on; the recursions call themselves from their own sites.
+// la(n) = n + 10, lb(n) = n + 20 (each through a local), pa(n) = n + 30,
+// pb(n) = n + 40, and ra(n) = rb(n) = n + (n - 1) + ... + 1, keeping n in a
+// local across the call.
+const char* const kEntriesSource = R"(
+[code qxn_Script_la args=1 locals=1]
+    push.v arg.argument0
+    push.i.e 10
+    add.i.v
+    pop.v.v local.k
+    push.v local.k
+    ret.v
+.entry qxn_Script_lb args=1 locals=1
+    push.v arg.argument0
+    push.i.e 20
+    add.i.v
+    pop.v.v local.k
+    push.v local.k
+    ret.v
+
+[code qxn_Script_pa args=1]
+    push.v arg.argument0
+    push.i.e 30
+    add.i.v
+    ret.v
+.entry qxn_Script_pb args=1
+    push.v arg.argument0
+    push.i.e 40
+    add.i.v
+    ret.v
+
+[code qxn_Script_ra args=1 locals=1]
+    push.v arg.argument0
+    pop.v.v local.m
+    push.v local.m
+    push.i.e 0
+    set.i.v gt
+    bf abottom
+    push.v local.m
+    push.i.e 1
+    sub.i.v
+    call.i ra 1
+    push.v local.m
+    add.v.v
+    ret.v
+abottom:
+    push.i.e 0
+    conv.i.v
+    ret.v
+.entry qxn_Script_rb args=1 locals=1
+    push.v arg.argument0
+    pop.v.v local.m
+    push.v local.m
+    push.i.e 0
+    set.i.v gt
+    bf bbottom
+    push.v local.m
+    push.i.e 1
+    sub.i.v
+    call.i rb 1
+    push.v local.m
+    add.v.v
+    ret.v
+bbottom:
+    push.i.e 0
+    conv.i.v
+    ret.v
+
+[scripts]
+la = qxn_Script_la
+lb = qxn_Script_lb
+pa = qxn_Script_pa
+pb = qxn_Script_pb
+ra = qxn_Script_ra
+rb = qxn_Script_rb
+
+[script run_la]
+    push.i.e 1
+    conv.i.v
+    call.i la 1
+    ret.v
+
+[script run_lb]
+    push.i.e 1
+    conv.i.v
+    call.i lb 1
+    ret.v
+
+[script run_pa]
+    push.i.e 1
+    conv.i.v
+    call.i pa 1
+    ret.v
+
+[script run_pb]
+    push.i.e 1
+    conv.i.v
+    call.i pb 1
+    ret.v
+
+[script run_ra]
+    push.i.e 4
+    conv.i.v
+    call.i ra 1
+    ret.v
+
+[script run_rb]
+    push.i.e 5
+    conv.i.v
+    call.i rb 1
+    ret.v
+
+[script run_mixed]
+    push.i.e 2
+    conv.i.v
+    call.i lb 1
+    push.i.e 3
+    conv.i.v
+    call.i pa 1
+    add.v.v
+    push.i.e 3
+    conv.i.v
+    call.i rb 1
+    add.v.v
+    push.i.e 4
+    conv.i.v
+    call.i la 1
+    add.v.v
+    ret.v
+)";
+
+} // namespace
+
+// A site remembers where it enters its unit and whether the unit declares
+// locals: every entry, at the code's start or further on, with or without
+// locals, gives its unit's result on the run that fills the site and on the
+// runs that take its memory, also while the profiler captures (whose calls
+// enter the remembered start their own way).
+TEST_F(CallSite, ASiteEntersUnitsWithAndWithoutLocalsAtEveryStart) {
+    ASSERT_TRUE(Load(std::string(kEntriesSource))) << output;
+    const struct {
+        const char* script;
+        double result;
+    } cases[] = {
+        {"run_la", 11.0},    {"run_lb", 21.0}, {"run_pa", 31.0},
+        {"run_pb", 41.0},    {"run_ra", 10.0}, {"run_rb", 15.0},
+        // lb(2) + pa(3) + rb(3) + la(4) = 22 + 33 + 6 + 14
+        {"run_mixed", 75.0},
+    };
+    for (int round = 0; round < 4; ++round) {
+        const bool profiled = round >= 2;
+        if (profiled) {
+            Profiler::Init(nullptr, 0);
+            Profiler::SetEnabled(true);
+            Profiler::BeginFrame();
+        }
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.script) + " round " + std::to_string(round));
+            RValue result = Run(c.script);
+            EXPECT_EQ(result.kind & KIND_MASK, static_cast<uint32_t>(KIND_NUMBER));
+            EXPECT_EQ(result.real, c.result) << output;
+        }
+        if (profiled) {
+            Profiler::EndFrame();
+            Profiler::Free();
+        }
+    }
 }
