@@ -39,7 +39,8 @@ namespace {
 // the complement (negative) for a unit that declares locals, so that the
 // common call tells the two apart by the sign instead of by the unit's flags
 // and count (neither changes while the unit lives). Only a site whose
-// memory holds (its stamp) has a start.
+// memory holds (its stamp) has a start. The push joined with a call of
+// script_execute keeps its copy of the call's memory so too.
 [[gnu::always_inline]] inline int32_t CallSiteTarget(const CCode* code, int32_t start) {
     return DeclaresLocals(code) ? ~start : start;
 }
@@ -1072,7 +1073,7 @@ namespace {
     VM_StoreReal(top, id);
     if (VM_ScriptExecuteRemembers(call, std::bit_cast<uint64_t>(id))) {
         op->cache = call->cache;
-        op->target = DeclaresLocals(reinterpret_cast<const CCode*>(call->cache.key)) ? ~call->target : call->target;
+        op->target = CallSiteTarget(reinterpret_cast<const CCode*>(call->cache.key), call->target);
     }
     return call->handler(call, top, frame);
 }

@@ -365,9 +365,10 @@ template <Judge J>
     else return std::fabs(d) > eps;
 }
 
-// The difference a - b as Passes' test of J is made on `judged` and whether
-// it passes: Below (a - b < -eps) is judged on b - a > eps, which needs no
-// negated epsilon (rounding is symmetric: b - a is exactly -(a - b)).
+// A compare-and-branch's difference of a and b as its test J judges it, and
+// whether that passes: Below (a - b < -eps) is judged as b - a > eps, which
+// needs no negated epsilon (rounding is symmetric: b - a is exactly
+// -(a - b)); the other tests judge a - b as Passes does.
 template <Judge J>
 [[gnu::always_inline]] inline double Judged(double a, double b) {
     return J == Judge::Below ? b - a : a - b;
