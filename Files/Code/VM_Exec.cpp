@@ -575,14 +575,16 @@ template <bool runNext>
 // The end of the common return once the marker and the arguments were
 // found plain: the caller's state back, with the locals object given back
 // first when the activation took one. A recursion's level that took its
-// locals again goes straight to its own return, not through the test of
-// the others'. Handed the callee's `argCount`, which the tests read.
+// locals again is told by its count of supplied locals before a taken
+// object is: its own return then follows two tests, not three, and the
+// return of a call that took the object one more. Handed the callee's
+// `argCount`, which the tests read.
 template <bool runNext>
 [[gnu::always_inline]] inline uint8_t* ReturnOfPlainCall(uint8_t* sp, int64_t argCount, VMExecFrame* frame) {
     if (__builtin_expect(frame->locals == nullptr, 1)) return ReturnToCallerInPlace<runNext>(sp, argCount, frame);
     const int32_t supplied = frame->localsSupplied;
-    if (supplied == VM_LOCALS_TAKEN) return ReturnGivingBackLocals<runNext>(sp, argCount, frame);
     if (supplied == VM_LOCALS_TAKEN_AGAIN) return ReturnFromRecursionLevel<runNext, true>(sp, argCount, frame);
+    if (supplied == VM_LOCALS_TAKEN) return ReturnGivingBackLocals<runNext>(sp, argCount, frame);
     return ReturnToCallerInPlace<runNext>(sp, argCount, frame);
 }
 
