@@ -93,6 +93,9 @@ void FuseSequences(const uint32_t* words, int32_t wordCount, const int32_t* posi
 // offset), as an instruction number. A b that lands on an instruction (not
 // the end of the code, not between instructions) gets the jump that leaves
 // out the tests of its target, and that instruction's op in its cache's key.
+// A bt or bf that lands on an instruction or the end of the code keeps the
+// op it lands on there too, for the fused handlers that end in it (their
+// own handlers read only the number).
 void FindBranchTargets(VMOp* ops, VMHandler* unfused, const int32_t* positions, const int32_t* offsetMap, int32_t size,
                        int32_t count) {
     for (int32_t number = 0; number < count; ++number) {
@@ -104,6 +107,8 @@ void FindBranchTargets(VMOp* ops, VMHandler* unfused, const int32_t* positions, 
         else if (target >= 0 && target < size) op.target = offsetMap[target >> 2];
         if (VM_IsFastJump(op.handler) && op.target >= 0 && op.target < count) {
             op.handler = unfused[number] = VM_FastJumpWithinCode();
+            op.cache.key = reinterpret_cast<uint64_t>(&ops[op.target]);
+        } else if (opcode != vm::OP_B && op.target >= 0) {
             op.cache.key = reinterpret_cast<uint64_t>(&ops[op.target]);
         }
     }
@@ -217,6 +222,7 @@ void VMBuffer::Prepare() {
         unfused[number] = VM_ChooseHandler(instruction, truncated);
         ops[number] = VMOp{unfused[number], instruction + 1, *instruction, -1, {}};
         if (!truncated) NumberArgument(&ops[number], length);
+        if (VM_PushesShortConstant(*instruction)) VMOp_KeepShortConstant(&ops[number], vm::Low16Of(*instruction));
         pos += length;
     }
     positions[count] = size > 0 ? size : 0;

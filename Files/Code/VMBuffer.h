@@ -4,6 +4,7 @@
 // same block (several functions compiled into one script) share one prepared
 // form.
 #include <cstdint>
+#include <cstring>
 
 struct VMExecFrame;
 struct RValue;
@@ -42,6 +43,20 @@ struct VMOp {
     // For a b that lands on an instruction: its key is that instruction's op.
     VMInstructionCache cache;
 };
+
+// A push of a short constant (push.i.e, or a push of a 16-bit one) keeps
+// the constant as a real number in its cache's key, where the fused
+// handlers that take it as an operand read it with no conversion; nothing
+// else uses such a push's cache.
+[[gnu::always_inline]] inline void VMOp_KeepShortConstant(VMOp* op, int32_t value) {
+    const double real = value;
+    std::memcpy(&op->cache.key, &real, sizeof real);
+}
+[[gnu::always_inline]] inline double VMOp_ShortConstant(const VMOp* op) {
+    double real;
+    std::memcpy(&real, &op->cache.key, sizeof real);
+    return real;
+}
 
 // What a running frame reads of a buffer. The frame keeps its own copies of
 // `ops` and `end` for the dispatch loop and jumps, and reads the rest

@@ -27,6 +27,10 @@ struct VMFusedSequence {
 // The sequence that starts at `instruction` (`wordsLeft` code words from
 // there to the end of the code).
 VMFusedSequence VM_FusedMatch(const uint32_t* instruction, int64_t wordsLeft);
+// Whether the instruction of `word` pushes a constant of the word's low 16
+// bits (push.i.e, or a push of a 16-bit one): a fused operand of its own,
+// whose op keeps the value (VMOp_KeepShortConstant).
+bool VM_PushesShortConstant(uint32_t word);
 // Whether a sequence may run the sequence after it itself (a branch, and
 // a call, end every chain).
 bool VM_FusedMayChain(const VMFusedSequence& sequence);

@@ -301,7 +301,7 @@ template <Src S>
         if (value == nullptr || !VM_IsPlainNumber(value)) return false;
         *out = value->real;
     } else if constexpr (S == Src::ConstE) {
-        *out = vm::Low16Of(PreparedWord(at));
+        *out = VMOp_ShortConstant(at);
     } else if constexpr (S == Src::ConstI) {
         int32_t value;
         std::memcpy(&value, ip + 1, sizeof value);
@@ -354,6 +354,12 @@ template <bool Chain, int Count>
     return indexA == indexK && vm::Low16Of(PreparedWord(op + 2)) == vm::Low16Of(PreparedWord(op + firstSink + 2)) &&
            ip[4] == ip[wordsSink + 4] && ip[6] == ip[wordsSink + 6];
 }
+
+// The op a fused sequence's bt or bf lands on, which preparation kept in
+// the branch's cache (it fuses only a branch that lands on an instruction
+// or the end of the code): one load, where its number would be multiplied
+// out against the frame's ops.
+[[gnu::always_inline]] inline VMOp* LandsOn(const VMOp* branch) { return reinterpret_cast<VMOp*>(branch->cache.key); }
 
 // Whether a difference d (not NaN) passes the test J of a compare-and-branch.
 template <Judge J>
@@ -450,17 +456,24 @@ uint8_t* DoFused(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
         double d;
         if constexpr (K == Sink::Push) d = a - b;
         else d = Judged<J>(a, b);
-        if (d != d) return RunFirstOnly(op, sp, frame);
         if constexpr (K == Sink::Push) {
+            if (d != d) return RunFirstOnly(op, sp, frame);
             top -= vm::COMPARE_RESULT_SIZE;
             VM_Store<int32_t>(top, VM_JudgeDifference(PreparedWord(op + firstOp), d) ? 1 : 0);
-        } else if (PassesJudged<J>(d) == (K == Sink::BranchTrue)) {
-            // Preparation fused only a branch that lands on an instruction.
-            ElementsDone<A, B, K>();
-            return VM_RunFrom(frame, op[firstSink].target, top);
         } else {
+            // A NaN passes no test, so only a difference that fails is
+            // looked at for one. Preparation fused only a branch that lands
+            // on an instruction.
+            constexpr bool takenWhenPasses = K == Sink::BranchTrue;
+            if (PassesJudged<J>(d)) {
+                ElementsDone<A, B, K>();
+                if constexpr (takenWhenPasses) return VM_RunOp(frame, LandsOn(op + firstSink), top);
+                return VM_RunOp(frame, op + count, top);
+            }
+            if (d != d) return RunFirstOnly(op, sp, frame);
             ElementsDone<A, B, K>();
-            return VM_RunOp(frame, op + count, top);
+            if constexpr (takenWhenPasses) return VM_RunOp(frame, op + count, top);
+            return VM_RunOp(frame, LandsOn(op + firstSink), top);
         }
     } else {
         double result = Apply<O>(a, b);
@@ -645,12 +658,10 @@ template <Src A, Sink K, bool Chain>
 // PopLocal).
 template <Src A, Sink K, bool Chain>
 uint8_t* DoMove(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
-    uint32_t word = op->word;
     const uint32_t* extra = op->extra;
     constexpr int count = InstructionsOf(A) + InstructionsOf(K);
     const uint32_t* ip = extra - 1;
     if constexpr (IsElement(K)) {
-        (void)word;
         (void)extra;
         if constexpr (ClearsOnlyIndexError(K)) return MoveIntoElementCommonly<A, K, Chain>(op, sp, frame);
         else return MoveIntoElement<A, K, Chain>(op, sp, frame);
@@ -703,7 +714,7 @@ uint8_t* DoMove(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
         return Finish<Chain, count>(frame, op, sp);
     } else if constexpr (A == Src::ConstValue) {
         uint8_t* top = sp - sizeof(RValue);
-        VM_StoreReal(top, vm::Low16Of(word));
+        VM_StoreReal(top, VMOp_ShortConstant(op));
         return Finish<Chain, count>(frame, op, top);
     } else if constexpr (A == Src::ConstIValue) {
         uint8_t* top = sp - sizeof(RValue);
@@ -898,7 +909,7 @@ uint8_t* DoStep(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     if (Passes<J>(d) == WhenTrue) {
         // Preparation fused only a branch that lands on an instruction.
         RValue_InitReal(cell, stepped);
-        return VM_RunFrom(frame, op[branchNumber].target, sp);
+        return VM_RunOp(frame, LandsOn(op + branchNumber), sp);
     }
     RValue_InitReal(cell, stepped);
     return VM_RunOp(frame, op + branchNumber + 1, sp);

@@ -199,8 +199,7 @@ Src SourceAt(Code c) {
     if (IsGlobalPush(c)) return Src::Global;
     if (IsInstancePush(c, vm::SCOPE_SELF)) return Src::Self;
     if (IsInstancePush(c, vm::SCOPE_OTHER)) return Src::Other;
-    if (vm::InstructionLength(word) == 4 && (opcode == vm::OP_PUSHI || (opcode == vm::OP_PUSH && type == vm::TYPE_INT16)))
-        return Src::ConstE;
+    if (VM_PushesShortConstant(word)) return Src::ConstE;
     if (opcode == vm::OP_PUSH && type == vm::TYPE_INT32 && c.Has(2)) return Src::ConstI;
     if (opcode == vm::OP_PUSH && type == vm::TYPE_DOUBLE && c.Has(3)) return Src::ConstD;
     return Src::Stack;
@@ -399,6 +398,12 @@ bool VM_FusedEndsInBranch(const VMFusedSequence& sequence) {
     Sink sink = static_cast<Sink>(sequence.sink);
     return sequence.instructions > 0 && (sink == Sink::BranchTrue || sink == Sink::BranchFalse ||
                                          sink == Sink::StepBranchTrue || sink == Sink::StepBranchFalse);
+}
+
+bool VM_PushesShortConstant(uint32_t word) {
+    uint8_t opcode = vm::OpcodeOf(word);
+    return vm::InstructionLength(word) == 4 &&
+           (opcode == vm::OP_PUSHI || (opcode == vm::OP_PUSH && vm::Type1Of(word) == vm::TYPE_INT16));
 }
 
 bool VM_FusedMayChain(const VMFusedSequence& sequence) {
