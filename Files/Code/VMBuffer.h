@@ -40,7 +40,10 @@ struct VMOp {
     // compare with the argument count takes it (VMBuffer_NumberArguments).
     // -1 for other instructions.
     int32_t target;
-    // For a b that lands on an instruction: its key is that instruction's op.
+    // For a b that lands on an instruction, and a bt or bf that lands on one
+    // or on the end of the code: its key is that op. For a push of a short
+    // constant: its key holds the constant as a real number
+    // (VMOp_KeepShortConstant).
     VMInstructionCache cache;
 };
 
