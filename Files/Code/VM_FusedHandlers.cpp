@@ -456,24 +456,17 @@ uint8_t* DoFused(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
         double d;
         if constexpr (K == Sink::Push) d = a - b;
         else d = Judged<J>(a, b);
+        if (d != d) return RunFirstOnly(op, sp, frame);
         if constexpr (K == Sink::Push) {
-            if (d != d) return RunFirstOnly(op, sp, frame);
             top -= vm::COMPARE_RESULT_SIZE;
             VM_Store<int32_t>(top, VM_JudgeDifference(PreparedWord(op + firstOp), d) ? 1 : 0);
-        } else {
-            // A NaN passes no test, so only a difference that fails is
-            // looked at for one. Preparation fused only a branch that lands
-            // on an instruction.
-            constexpr bool takenWhenPasses = K == Sink::BranchTrue;
-            if (PassesJudged<J>(d)) {
-                ElementsDone<A, B, K>();
-                if constexpr (takenWhenPasses) return VM_RunOp(frame, LandsOn(op + firstSink), top);
-                return VM_RunOp(frame, op + count, top);
-            }
-            if (d != d) return RunFirstOnly(op, sp, frame);
+        } else if (PassesJudged<J>(d) == (K == Sink::BranchTrue)) {
+            // Preparation fused only a branch that lands on an instruction.
             ElementsDone<A, B, K>();
-            if constexpr (takenWhenPasses) return VM_RunOp(frame, op + count, top);
             return VM_RunOp(frame, LandsOn(op + firstSink), top);
+        } else {
+            ElementsDone<A, B, K>();
+            return VM_RunOp(frame, op + count, top);
         }
     } else {
         double result = Apply<O>(a, b);
