@@ -404,10 +404,6 @@ inline constexpr int32_t VM_CHAIN_ROUNDS = 64;
     frame->pc = op + 1;
     return op->handler(op, sp, frame);
 }
-// As VM_RunOp for instruction `number`.
-[[gnu::always_inline]] inline uint8_t* VM_RunFrom(VMExecFrame* frame, int32_t number, uint8_t* sp) {
-    return VM_RunOp(frame, &frame->ops[number], sp);
-}
 
 // Byte position of the instruction after the one being executed (where a
 // branch offset counts from).

@@ -93,9 +93,9 @@ void FuseSequences(const uint32_t* words, int32_t wordCount, const int32_t* posi
 // offset), as an instruction number. A b that lands on an instruction (not
 // the end of the code, not between instructions) gets the jump that leaves
 // out the tests of its target, and that instruction's op in its cache's key.
-// A bt or bf that lands on an instruction or the end of the code keeps the
-// op it lands on there too, for the fused handlers that end in it (their
-// own handlers read only the number).
+// Any branch that lands on an instruction or the end of the code keeps the
+// op it lands on there, which the fused handlers ending in a bt or bf read
+// too (the other handlers of b, bt and bf read only the number).
 void FindBranchTargets(VMOp* ops, VMHandler* unfused, const int32_t* positions, const int32_t* offsetMap, int32_t size,
                        int32_t count) {
     for (int32_t number = 0; number < count; ++number) {
@@ -105,11 +105,9 @@ void FindBranchTargets(VMOp* ops, VMHandler* unfused, const int32_t* positions, 
         int64_t target = positions[number] + 4ll * vm::BranchOffsetOf(op.word);
         if (target == size) op.target = count;
         else if (target >= 0 && target < size) op.target = offsetMap[target >> 2];
+        if (op.target >= 0) op.cache.key = reinterpret_cast<uint64_t>(&ops[op.target]);
         if (VM_IsFastJump(op.handler) && op.target >= 0 && op.target < count) {
             op.handler = unfused[number] = VM_FastJumpWithinCode();
-            op.cache.key = reinterpret_cast<uint64_t>(&ops[op.target]);
-        } else if (opcode != vm::OP_B && op.target >= 0) {
-            op.cache.key = reinterpret_cast<uint64_t>(&ops[op.target]);
         }
     }
 }
