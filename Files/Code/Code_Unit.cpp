@@ -28,9 +28,9 @@ CCode** s_table = nullptr;
 int32_t s_tableCount = 0;
 int32_t s_tableCapacity = 0;
 
-bool s_argumentRelative = false;
-
 } // namespace
+
+bool g_CodeArgumentRelative = false;
 
 CCode::CCode(int32_t codeIndex, int32_t kindArgument) {
     index = codeIndex & 0x7FFFFFFF;
@@ -202,8 +202,6 @@ void Locals_Free(ZZObjectBase* locals) {
     ZZObjectBase::Release(locals);
 }
 
-bool Code_GetArgumentRelative() { return s_argumentRelative; }
-void Code_SetArgumentRelative(int32_t value) { s_argumentRelative = value == 1; }
 
 // The code units of the code table (the creation code of room instances)
 // point into the game image: they go with it, at shutdown and before a

@@ -86,7 +86,10 @@ ZZObjectBase* Locals_Create(int32_t slotCount);
 // Frees a locals object the running code owned.
 void Locals_Free(ZZObjectBase* locals);
 
-bool Code_GetArgumentRelative();
-void Code_SetArgumentRelative(int32_t value);
+// Whether `argument_relative` reads true; every event handler runs with it
+// false (read and set around each one, so kept in line).
+extern bool g_CodeArgumentRelative;
+inline bool Code_GetArgumentRelative() { return g_CodeArgumentRelative; }
+inline void Code_SetArgumentRelative(int32_t value) { g_CodeArgumentRelative = value == 1; }
 
 void Code_Shutdown();

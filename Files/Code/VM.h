@@ -225,10 +225,16 @@ public:
 private:
     VMNativeArguments m_saved;
 };
+// Whether the `argument` variables read native code's arguments.
+inline bool VM_ReadsNativeArguments() {
+    return g_VMCurrentFrame == nullptr || g_VMCurrentFrame == g_VMNativeArgs.frame;
+}
 // The running function's arguments and their count, as the `argument`
-// variables read them.
-RValue* VM_CurrentArgs();
-int32_t VM_CurrentArgCount();
+// variables read them (asked at every event's entry, so kept in line).
+inline RValue* VM_CurrentArgs() { return VM_ReadsNativeArguments() ? g_VMNativeArgs.args : g_VMCurrentFrame->args; }
+inline int32_t VM_CurrentArgCount() {
+    return VM_ReadsNativeArguments() ? g_VMNativeArgs.count : g_VMCurrentFrame->argCount;
+}
 // Hands out the serials of activations (never 0, never reused).
 extern uint64_t g_VMLocalsSerial;
 // The serial of every activation without a locals object. An instruction's

@@ -59,8 +59,11 @@ void FuseSequences(const uint32_t* words, int32_t wordCount, const int32_t* posi
     if (count <= 0) return;
     auto* sequences = static_cast<VMFusedSequence*>(
         MemoryManager::Alloc(sizeof(VMFusedSequence) * static_cast<uint64_t>(count), __FILE__, __LINE__, true));
-    // Per instruction: the length of the chain its fused handler runs; -1 without one.
-    auto* chain = static_cast<int32_t*>(MemoryManager::Alloc(sizeof(int32_t) * static_cast<uint64_t>(count), __FILE__, __LINE__, false));
+    // Per instruction: the length of the chain its fused handler runs; -1
+    // without one. The end of the code, after the last, ends a chain as a
+    // return does: its handler leaves the call or ends the entry's loop.
+    auto* chain = static_cast<int32_t*>(
+        MemoryManager::Alloc(sizeof(int32_t) * (static_cast<uint64_t>(count) + 1), __FILE__, __LINE__, false));
     if (sequences == nullptr || chain == nullptr) {
         MemoryManager::Free(sequences);
         MemoryManager::Free(chain);
@@ -70,6 +73,7 @@ void FuseSequences(const uint32_t* words, int32_t wordCount, const int32_t* posi
         int32_t word = positions[number] / 4;
         sequences[number] = VM_FusedMatch(words + word, wordCount - word);
     }
+    chain[count] = 0;
     for (int32_t number = count - 1; number >= 0; --number) {
         chain[number] = VM_RunsAtChainEnd(ops[number].handler) ? 0 : -1;
         const VMFusedSequence& sequence = sequences[number];
@@ -78,7 +82,7 @@ void FuseSequences(const uint32_t* words, int32_t wordCount, const int32_t* posi
         // which reports it: a fused branch lands on an instruction, untested.
         if (VM_FusedEndsInBranch(sequence) && ops[number + sequence.instructions - 1].target < 0) continue;
         int32_t next = number + sequence.instructions;
-        bool chains = VM_FusedMayChain(sequence) && next < count && chain[next] >= 0 &&
+        bool chains = VM_FusedMayChain(sequence) && next <= count && chain[next] >= 0 &&
                       chain[next] + 1 < VM_FUSED_CHAIN_LIMIT;
         VMHandler handler = VM_FusedSelect(sequence, chains);
         if (handler == nullptr) continue;

@@ -30,15 +30,6 @@
 VMExecFrame* g_VMCurrentFrame = nullptr;
 VMNativeArguments g_VMNativeArgs;
 
-namespace {
-// Whether the `argument` variables read native code's arguments.
-bool ReadsNativeArguments() {
-    return g_VMCurrentFrame == nullptr || g_VMCurrentFrame == g_VMNativeArgs.frame;
-}
-} // namespace
-
-RValue* VM_CurrentArgs() { return ReadsNativeArguments() ? g_VMNativeArgs.args : g_VMCurrentFrame->args; }
-int32_t VM_CurrentArgCount() { return ReadsNativeArguments() ? g_VMNativeArgs.count : g_VMCurrentFrame->argCount; }
 uint64_t g_VMLocalsSerial = 0;
 
 namespace {

@@ -719,6 +719,17 @@ uint8_t* DoMove(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
         uint8_t* top = sp - sizeof(RValue);
         VM_StoreReal(top, value);
         return Finish<Chain, count>(frame, op, top);
+    } else if constexpr (IsScopedVariable(A)) {
+        // A global's, self's or other's variable pushed as its own push
+        // copies it at once: found where its id hashes to, with nothing to
+        // count. Anything else is left to that push.
+        const ZZObjectBase* object = VM_ScopeObject(frame, ScopeCodeOf(A));
+        const RValue* value =
+            object != nullptr ? VM_HomeMemberCell(object, static_cast<int32_t>(ip[1] & vm::VARREF_ID_MASK)) : nullptr;
+        if (value == nullptr || !VM_ReadsAsBytes(value)) return RunFirstOnly(op, sp, frame);
+        uint8_t* top = sp - sizeof(RValue);
+        std::memcpy(top, value, sizeof(RValue));
+        return Finish<Chain, count>(frame, op, top);
     } else {
         const RValue* value;
         if constexpr (A == Src::Arg) {
@@ -1132,6 +1143,9 @@ VMHandler Select(Src a, Src b, Op op, Sink sink, bool chain, uint8_t kind) {
         switch (a) {
         case Src::Local: return chain ? DoMove<Src::Local, Sink::Push, true> : DoMove<Src::Local, Sink::Push, false>;
         case Src::Arg: return chain ? DoMove<Src::Arg, Sink::Push, true> : DoMove<Src::Arg, Sink::Push, false>;
+        case Src::Global: return chain ? DoMove<Src::Global, Sink::Push, true> : nullptr;
+        case Src::Self: return chain ? DoMove<Src::Self, Sink::Push, true> : nullptr;
+        case Src::Other: return chain ? DoMove<Src::Other, Sink::Push, true> : nullptr;
         case Src::ConstValue:
             return chain ? DoMove<Src::ConstValue, Sink::Push, true> : DoMove<Src::ConstValue, Sink::Push, false>;
         case Src::ConstDValue:

@@ -375,7 +375,9 @@ VMFusedSequence VM_FusedMatch(const uint32_t* instruction, int64_t wordsLeft) {
     // A local's or an argument's value stored into a local.
     if ((first == Src::Local || first == Src::Arg) && IsPlainLocalPop(c.After(2))) return Move(first, Sink::PopLocal, false);
     // A plain push saves a pass of the loop only inside a chain.
-    if (first == Src::Local || first == Src::Arg) return Move(first, Sink::Push, true);
+    if (first == Src::Local || first == Src::Arg || vmfused::IsScopedVariable(first)) {
+        return Move(first, Sink::Push, true);
+    }
     // A small number made a value at once (every small constant passed as
     // a value): one instruction, and a step of a chain where one runs on.
     if (first == Src::ConstE && IsConvToValue(c.After(1))) return Move(Src::ConstValue, Sink::Push, false);
