@@ -202,7 +202,6 @@ void Locals_Free(ZZObjectBase* locals) {
     ZZObjectBase::Release(locals);
 }
 
-
 // The code units of the code table (the creation code of room instances)
 // point into the game image: they go with it, at shutdown and before a
 // restart loads the game again.
