@@ -722,7 +722,9 @@ uint8_t* DoMove(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     } else if constexpr (IsScopedVariable(A)) {
         // A global's, self's or other's variable pushed as its own push
         // copies it at once: found where its id hashes to, with nothing to
-        // count. Anything else is left to that push.
+        // count. Anything else is left to that push. (ScopedCell's search
+        // away from home is a call, which would make every such push save
+        // registers: 6 or 7 instructions more a push.)
         const ZZObjectBase* object = VM_ScopeObject(frame, ScopeCodeOf(A));
         const RValue* value =
             object != nullptr ? VM_HomeMemberCell(object, static_cast<int32_t>(ip[1] & vm::VARREF_ID_MASK)) : nullptr;
