@@ -311,30 +311,51 @@ public:
     // Every field and set member, one per line.
     void DebugDescribe(tagIConsole* console);
 
-    // The line after the base's holds what destroying an instance, the
-    // room's walk for the marked ones and freeing it read: the flag word, the
-    // object, the room list links, the root container's place, and the path,
-    // alarm and rare records the destructor frees. A room that makes and
-    // destroys thousands of instances a frame finds them out of the cache at
-    // each of these steps, and the walk follows the links from one record to
-    // the next, one miss after another.
+    // The line after the base's holds what every event pass reads of each
+    // instance it walks (the flag word, the object and its index, the
+    // creation counter that tells whether the instance existed when the pass
+    // began, the room list links) and what destroying an instance and the
+    // room's walk for the marked ones read besides: the root container's
+    // place and the path and alarm records the destructor frees. A room of
+    // thousands of instances finds them out of the cache at each of its
+    // passes, and a walk follows the links from one record to the next, one
+    // miss after another: each line more a pass reads is one more miss an
+    // instance.
     uint32_t m_Instflags = INSTFLAG_DRAWN_BY_SEQUENCE;
-    int32_t i_id = 0;
+    int32_t i_objectindex = 0;
+    int64_t i_createcounter = 0;
     CObject* i_object = nullptr;
     // Links of the room's active or deactivated instance list.
     CInstance* i_next = nullptr;
     CInstance* i_prev = nullptr;
-    int32_t i_objectindex = 0;
+    InstancePathTimeline* pPath = nullptr;  // owned
+    InstanceAlarms* i_alarms = nullptr;     // owned
+    int32_t i_id = 0;
     // Its place among the root container's registered instances, or -1:
     // the container's bookkeeping, not part of the instance's value.
     mutable int32_t i_rootindex = -1;
-    InstancePathTimeline* pPath = nullptr;  // owned
-    InstanceAlarms* i_alarms = nullptr;     // owned
+    // The next line holds what the frame's start and the motion pass read and
+    // write of every instance: the position, the previous one, the speed
+    // components, friction and gravity, and the image animation.
+    float i_x = 0, i_y = 0;
+    float i_xprevious = 0, i_yprevious = 0;
+    float i_hspeed = 0, i_vspeed = 0;
+    float i_friction = 0;
+    float i_gravity = 0;
+    int32_t i_spriteindex = -1;
+    float i_imageindex = 0;
+    float i_imagespeed = 1.0f;
+    float i_framecarry = 0;
+    float i_speed = 0;
+    float i_direction = 0;
+    float i_gravitydir = 270;
+    float i_xstart = 0;
+    // The next line holds the rest of what leaving the room reads: the rare
+    // record the destructor frees, the collision lists' nodes (which lead
+    // back to the instance through Instance_OfDirtyNode and
+    // Instance_OfEventNode, not a pointer of their own), the layer and
+    // whether the object lists hold duplicates.
     InstanceRareState* i_rare = nullptr;    // owned
-    // The next line holds the rest of what leaving the room reads: the
-    // collision lists' nodes (which lead back to the instance through
-    // Instance_OfDirtyNode and Instance_OfEventNode, not a pointer of their
-    // own), the layer and whether the object lists hold duplicates.
     CollisionListNode i_dirtynode;
     CollisionListNode i_collisionnode;
     int32_t i_layerid = -1;
@@ -348,28 +369,15 @@ public:
     // own ancestor, an instance added twice): removal then searches the
     // list, so that the first node goes first.
     bool i_listDuplicates = false;
-    int64_t i_createcounter = 0;
     int32_t i_collisionpass = -1;
-    int32_t i_spriteindex = -1;
-    float i_imageindex = 0;
-    float i_framecarry = 0;
-    float i_imagespeed = 1.0f;
     float i_imagescalex = 1.0f;
     float i_imagescaley = 1.0f;
     float i_imageangle = 0;
     float i_imagealpha = 1.0f;
     uint32_t i_imageblend = 0xFFFFFF;
-    float i_x = 0, i_y = 0;
-    float i_xstart = 0, i_ystart = 0;
-    float i_xprevious = 0, i_yprevious = 0;
-    float i_direction = 0;
-    float i_speed = 0;
-    float i_friction = 0;
-    float i_gravitydir = 270;
-    float i_gravity = 0;
-    float i_hspeed = 0, i_vspeed = 0;
-    float i_bbox[4] = {0, 0, 0, 0};  // left, top, right, bottom
+    float i_ystart = 0;
     int32_t i_maskindex = -1;
+    float i_bbox[4] = {0, 0, 0, 0};  // left, top, right, bottom
     float i_depth = 0;
     float i_lastImageNumber = -1.0f;
     WithListNode withNode;
@@ -398,6 +406,16 @@ inline CInstance* Instance_OfDirtyNode(CollisionListNode* node) {
 inline CInstance* Instance_OfEventNode(CollisionListNode* node) {
     return reinterpret_cast<CInstance*>(reinterpret_cast<char*>(node) - offsetof(CInstance, i_collisionnode));
 }
+// The lines the passes and the removal count on (records start on a line:
+// the allocator's size class lines them up).
+constexpr bool Instance_SameLine(std::size_t a, std::size_t b) { return a / 64 == b / 64; }
+static_assert(Instance_SameLine(offsetof(CInstance, m_Instflags), offsetof(CInstance, i_rootindex)) &&
+                  Instance_SameLine(offsetof(CInstance, m_Instflags), offsetof(CInstance, i_createcounter)),
+              "what the event passes read of an instance is one line");
+static_assert(Instance_SameLine(offsetof(CInstance, i_x), offsetof(CInstance, i_xstart)),
+              "what the motion pass and the frame's start read is one line");
+static_assert(Instance_SameLine(offsetof(CInstance, i_rare), offsetof(CInstance, i_listDuplicates)),
+              "the rest of what leaving the room reads is one line");
 #pragma GCC diagnostic pop
 
 // Starts loading the four lines of the record that leaving the room reads

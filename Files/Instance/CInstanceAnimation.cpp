@@ -8,6 +8,7 @@
 
 #include "Files/Code/VM_Compare.h"
 #include "Files/Instance/CInstance.h"
+#include "Files/Instance/InstanceEvents.h"
 #include "Files/Object/EventType.h"
 #include "Files/Object/Event_Perform.h"
 #include "Files/Room/Layer.h"
@@ -71,7 +72,9 @@ void CInstance::StepAnimation() {
     } else {
         return;
     }
-    Perform_Event(this, this, EVENT_OTHER, EVENT_OTHER_ANIMATION_END);
+    // An instance is surely one: its kind, on a line of its own, is not read.
+    if (!Instance_SurelyLacksEvent(this, EVENT_OTHER, EVENT_OTHER_ANIMATION_END))
+        Perform_InstanceEvent(this, EVENT_OTHER, EVENT_OTHER_ANIMATION_END);
 }
 
 void CInstance::SetSequencePosition(bool fromImageIndex, float position) {

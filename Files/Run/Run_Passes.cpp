@@ -221,14 +221,13 @@ bool Run_UpdateMotion(bool anyPath) {
     for (CInstance* instance = Run_Room->m_Active.m_pFirst; instance != nullptr;) {
         CInstance* next = instance->i_next;
         // With thousands of instances the records are out of the cache at
-        // every pass. Loading the next instance's position and speed lines
-        // and the links line of the one after it (reached through the next's
-        // links line, loaded the same way one instance earlier) overlaps
-        // their misses with this instance's step.
+        // every pass. Loading the next instance's motion line and the links
+        // line of the one after it (reached through the next's links line,
+        // loaded the same way one instance earlier) overlaps their misses
+        // with this instance's step.
         if (next != nullptr) {
             if (next->i_next != nullptr) __builtin_prefetch(&next->i_next->i_next);
             __builtin_prefetch(&next->i_x, 1);
-            __builtin_prefetch(&next->i_hspeed, 1);
         }
         // Most instances have no friction, gravity or path: the calls that
         // would do nothing for them are left out.
