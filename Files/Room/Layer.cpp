@@ -45,6 +45,7 @@ void LinkAfter(CLayer* layer, CLayerElement* after, CLayerElement* element) {
     if (after != nullptr) after->m_next = element;
     else layer->m_firstElement = element;
     ++layer->m_elementCount;
+    if (element->m_type == LAYER_ELEMENT_INSTANCE) ++layer->m_instanceElementCount;
 }
 
 void UnlinkLayer(CRoom* room, CLayer* layer) {
@@ -108,6 +109,7 @@ void MergeElements(CLayer* from, CLayer* into) {
     split(from, fromLead, fromMiddle, fromTail);
     split(into, intoLead, intoMiddle, intoTail);
     int32_t count = from->m_elementCount + into->m_elementCount;
+    int32_t instanceCount = from->m_instanceElementCount + into->m_instanceElementCount;
     into->m_firstElement = into->m_lastElement = nullptr;
     into->m_elementCount = 0;
     Run result;
@@ -121,8 +123,10 @@ void MergeElements(CLayer* from, CLayer* into) {
     into->m_firstElement = result.first;
     into->m_lastElement = result.last;
     into->m_elementCount = count;
+    into->m_instanceElementCount = instanceCount;
     from->m_firstElement = from->m_lastElement = nullptr;
     from->m_elementCount = 0;
+    from->m_instanceElementCount = 0;
 }
 
 }  // namespace
@@ -332,6 +336,7 @@ void Layer_UnlinkElement(CLayer* layer, CLayerElement* element) {
     else layer->m_lastElement = element->m_prev;
     element->m_next = element->m_prev = nullptr;
     --layer->m_elementCount;
+    if (element->m_type == LAYER_ELEMENT_INSTANCE) --layer->m_instanceElementCount;
 }
 
 void Layer_LinkElement(CRoom* room, CLayer* layer, CLayerElement* element, bool append) {

@@ -232,6 +232,9 @@ struct CLayer {
     CLayerElement* m_firstElement = nullptr;
     CLayerElement* m_lastElement = nullptr;
     int32_t m_elementCount = 0;
+    // How many of them are instance elements: a layer of nothing else has
+    // nothing for the frame's animation of elements to walk.
+    int32_t m_instanceElementCount = 0;
     CLayer* m_next = nullptr;
     CLayer* m_prev = nullptr;
     // Made with the first object-valued script or effect; see LayerScripts.h.

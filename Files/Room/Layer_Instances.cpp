@@ -201,6 +201,7 @@ void Layer_MoveDeactivatedInstancesToEnd(CLayer* layer) {
                 else layer->m_firstElement = e;
                 layer->m_lastElement = e;
                 ++layer->m_elementCount;
+                ++layer->m_instanceElementCount;
             }
         }
         e = previous;

@@ -80,6 +80,9 @@ void CRoom::UpdateLayers() {
         const float fps = static_cast<float>(FrameTimer::GetFPS());
         layer->m_x += layer->m_hspeed;
         layer->m_y += layer->m_vspeed;
+        // Thousands of instance elements lead a layer of instances: with
+        // nothing else on it, walking them would fetch each only to pass it.
+        if (layer->m_elementCount == layer->m_instanceElementCount) continue;
         for (CLayerElement* e = layer->m_firstElement; e != nullptr; e = e->m_next) {
             if (e->m_type == LAYER_ELEMENT_INSTANCE) {
                 // Only deactivated instances' elements follow this one.

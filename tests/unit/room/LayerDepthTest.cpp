@@ -163,6 +163,8 @@ TEST_F(LayerDepth, MergingDynamicLayersKeepsBothElementLists) {
     EXPECT_EQ(LayerOf(a), into);
     EXPECT_EQ(a->i_layerid, into->m_id);
     EXPECT_EQ(ElementList(into), (Strings{"instance:100001", "instance:100002"}));
+    // The merged layer counts both instances as its instance elements.
+    EXPECT_EQ(into->m_instanceElementCount, 2);
 }
 
 TEST_F(LayerDepth, DeactivatedInstancesTrailTheirLayer) {
@@ -181,6 +183,9 @@ TEST_F(LayerDepth, DeactivatedInstancesTrailTheirLayer) {
     // A new non-instance element goes after the leading live instances.
     Layer_AddElement(Run_Room, layer, Layer_NewSpriteElement(), false);
     EXPECT_EQ(ElementList(layer), (Strings{"instance:100002", "sprite:", "instance:100001", "instance:100003"}));
+    // Three of its four elements are instances, however they were moved.
+    EXPECT_EQ(layer->m_elementCount, 4);
+    EXPECT_EQ(layer->m_instanceElementCount, 3);
 }
 
 TEST_F(RoomTest, InstancesTakeTheElementsTheRoomPlacedThem) {
