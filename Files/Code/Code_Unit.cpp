@@ -1,8 +1,8 @@
 #include "Files/Code/Code_LocalsHome.h"
 #include "Files/Code/Code_Unit.h"
 
-#include "Files/Base/Profiler.h"
 #include "Files/Code/Code_Chunks.h"
+#include "Files/Code/Code_RunSteps.h"
 #include "Files/Code/GCCollector.h"
 #include "Files/Code/JSObject.h"
 #include "Files/Code/RuntimeError.h"
@@ -106,36 +106,9 @@ void CodeTable_Free() {
     s_tableCapacity = 0;
 }
 
-namespace {
-
-// Code_Run's steps around the VM's entry, which `enter` makes.
-template <typename Enter>
-[[gnu::always_inline]] inline void RunCode(CCode* code, Enter enter) {
-    if (g_VMSwitchedOff) return;
-    ErrorRaised = false;
-    if (code != nullptr && (code->kind == 1 || code->kind == 2) && code->codeBuffer != nullptr &&
-        code->codeBuffer->size >= 1) {
-        ProfilerSection section(Profiler::KIND_CODE, static_cast<uint32_t>(code->index));
-        enter();
-    }
-}
-
-} // namespace
-
 bool Code_Run(CInstance* self, CInstance* other, CCode* code, RValue* result, int32_t) {
-    RunCode(code, [&] { VM_ExecuteCode(code, self, other, result, nullptr, VM_CurrentArgCount(), VM_CurrentArgs()); });
+    Code_RunSteps(code, [&] { VM_ExecuteCode(code, self, other, result, nullptr, VM_CurrentArgCount(), VM_CurrentArgs()); });
     return true;
-}
-
-void Code_RunRepeated(VMRepeatedEntry& entry, CInstance* self, CInstance* other, CCode* code, RValue* result) {
-    RunCode(code, [&] {
-        // The running function's arguments are moved in and back out by the
-        // plain entry, which the repeated one, copying them, would not give
-        // back as the code left them: with none, the two are the same.
-        const int32_t count = VM_CurrentArgCount();
-        if (count == 0) entry.Run(code, self, other, result, 0, nullptr);
-        else VM_ExecuteCode(code, self, other, result, nullptr, count, VM_CurrentArgs());
-    });
 }
 
 bool Code_RunAndSucceed(CInstance* self, CInstance* other, CCode* code, RValue* result, int32_t flags) {

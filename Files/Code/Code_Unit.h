@@ -7,7 +7,6 @@
 struct RValue;
 class CInstance;
 class VMBuffer;
-class VMRepeatedEntry;
 class ZZObjectBase;
 struct LocalsHome;
 
@@ -65,10 +64,8 @@ void CodeTable_Free();
 // Runs a unit with self and other; the result receives the code's result.
 bool Code_Run(CInstance* self, CInstance* other, CCode* code, RValue* result, int32_t flags);
 bool Code_RunAndSucceed(CInstance* self, CInstance* other, CCode* code, RValue* result, int32_t flags);
-// As Code_Run, for code that native code runs on one instance after another
-// with nothing run between: the VM is entered through `entry`, which the
-// caller keeps for all of the runs.
-void Code_RunRepeated(VMRepeatedEntry& entry, CInstance* self, CInstance* other, CCode* code, RValue* result);
+// Code_RunRepeated, the run an event pass makes for each instance, is in
+// Code_RunSteps.h.
 // "-oldexec": the VM is switched off and no code runs.
 extern bool g_VMSwitchedOff;
 

@@ -52,7 +52,8 @@ void CInstance::StepAnimation() {
         SetSequencePosition(false, SequenceDir() * i_imagespeed * speed + SequencePos());
         return;
     }
-    if (const CSprite* sprite = Sprite_Get(i_spriteindex)) {
+    const CSprite* sprite = Sprite_Get(i_spriteindex);
+    if (sprite != nullptr) {
         if (sprite->playbackSpeedType == 1)
             i_imageindex += i_imagespeed * sprite->playbackSpeed;
         else
@@ -61,8 +62,11 @@ void CInstance::StepAnimation() {
         i_imageindex += i_imagespeed;
     }
     // Without a sprite the count is 0, so such an instance gets the event
-    // every frame, as games written for this engine expect.
-    const float n = static_cast<float>(GetImageNumber());
+    // every frame, as games written for this engine expect. Only a skeleton
+    // sprite's count takes asking its player.
+    const float n = sprite == nullptr                  ? 0.0f
+                    : sprite->kind == SPRITE_SKELETON ? static_cast<float>(GetImageNumber())
+                                                      : static_cast<float>(sprite->frameCount);
     if (i_imageindex >= n) {
         i_framecarry += n;
         i_imageindex -= n;

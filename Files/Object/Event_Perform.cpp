@@ -3,6 +3,7 @@
 // delivering one event to every instance of the room.
 #include "Files/Object/Event_Perform.h"
 
+#include "Files/Code/Code_RunSteps.h"
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/RValue.h"
 #include "Files/Base/ErrorHook.h"
