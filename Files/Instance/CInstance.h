@@ -311,32 +311,34 @@ public:
     // Every field and set member, one per line.
     void DebugDescribe(tagIConsole* console);
 
-    // The line after the base's holds what every event pass reads of each
-    // instance it walks (the flag word, the object and its index, the
-    // creation counter that tells whether the instance existed when the pass
-    // began, the room list links) and what destroying an instance and the
-    // room's walk for the marked ones read besides: the root container's
-    // place and the path and alarm records the destructor frees. A room of
-    // thousands of instances finds them out of the cache at each of its
-    // passes, and a walk follows the links from one record to the next, one
-    // miss after another: each line more a pass reads is one more miss an
-    // instance.
-    uint32_t m_Instflags = INSTFLAG_DRAWN_BY_SEQUENCE;
-    int32_t i_objectindex = 0;
-    int64_t i_createcounter = 0;
-    CObject* i_object = nullptr;
-    // Links of the room's active or deactivated instance list.
-    CInstance* i_next = nullptr;
-    CInstance* i_prev = nullptr;
-    InstancePathTimeline* pPath = nullptr;  // owned
-    InstanceAlarms* i_alarms = nullptr;     // owned
+    // A room of thousands of instances finds their records out of the cache
+    // at each of its passes, and a walk follows the links from one record to
+    // the next, one miss after another: each line more a pass reads is one
+    // more miss an instance. The fields are grouped by the passes that read
+    // them, a line each (the static assertions below hold them there).
+    //
+    // The line after the base's holds what leaving the room reads besides
+    // the flag line and the motion line: the instance's place in its
+    // object's list of own and descendant instances (built in, as the object
+    // list's node below, so that joining and leaving allocates nothing; the
+    // ancestors' lists take nodes of their own), the room list's back link,
+    // the id, the root container's place and the rare record the destructor
+    // frees; and speed and direction, which the motion pass reads only for an
+    // instance with friction or gravity.
+    CObjectInstanceNode i_treenode;
+    CInstance* i_prev = nullptr;  // the room's active or deactivated list
     int32_t i_id = 0;
     // Its place among the root container's registered instances, or -1:
     // the container's bookkeeping, not part of the instance's value.
     mutable int32_t i_rootindex = -1;
-    // The next line holds what the frame's start and the motion pass read and
-    // write of every instance: the position, the previous one, the speed
-    // components, friction and gravity, and the image animation.
+    InstanceRareState* i_rare = nullptr;  // owned
+    float i_speed = 0;
+    float i_direction = 0;
+    // The motion line: what the frame's start and the motion pass read and
+    // write of every instance (the position, the previous one, the speed
+    // components, friction and gravity, the path record), the image
+    // animation, and the object, which answers whether an animation end has
+    // a handler.
     float i_x = 0, i_y = 0;
     float i_xprevious = 0, i_yprevious = 0;
     float i_hspeed = 0, i_vspeed = 0;
@@ -346,16 +348,14 @@ public:
     float i_imageindex = 0;
     float i_imagespeed = 1.0f;
     float i_framecarry = 0;
-    float i_speed = 0;
-    float i_direction = 0;
+    CObject* i_object = nullptr;
+    InstancePathTimeline* pPath = nullptr;  // owned
+    // The next line holds the rest of what leaving the room reads: the
+    // collision lists' nodes (which lead back to the instance through
+    // Instance_OfDirtyNode and Instance_OfEventNode, not a pointer of their
+    // own), the layer and whether the object lists hold duplicates.
     float i_gravitydir = 270;
     float i_xstart = 0;
-    // The next line holds the rest of what leaving the room reads: the rare
-    // record the destructor frees, the collision lists' nodes (which lead
-    // back to the instance through Instance_OfDirtyNode and
-    // Instance_OfEventNode, not a pointer of their own), the layer and
-    // whether the object lists hold duplicates.
-    InstanceRareState* i_rare = nullptr;    // owned
     CollisionListNode i_dirtynode;
     CollisionListNode i_collisionnode;
     int32_t i_layerid = -1;
@@ -381,17 +381,20 @@ public:
     float i_depth = 0;
     float i_lastImageNumber = -1.0f;
     WithListNode withNode;
-    // The instance's place in its object's instance list and in its object's
-    // list of own and descendant instances, built in so that joining and
-    // leaving them allocates nothing (the ancestors' lists take nodes of
-    // their own). They fill the last 64 bytes of the 448-byte record, one
-    // cache line where the allocator's size class lines records up, so that
-    // the removal's prefetch of the first fetches both.
+    // The flag line ends the record: what every event pass reads of each
+    // instance it walks, its place in its object's instance list (from which
+    // the walk reaches it), the flag word, its object's index, the creation
+    // counter that tells whether it existed when the pass began; the room
+    // list's link, which the frame's start and the motion pass walk; and the
+    // alarm record the alarm pass reads and the destructor frees.
     CObjectInstanceNode i_objectnode;
-    CObjectInstanceNode i_treenode;
+    uint32_t m_Instflags = INSTFLAG_DRAWN_BY_SEQUENCE;
+    int32_t i_objectindex = 0;
+    int64_t i_createcounter = 0;
+    CInstance* i_next = nullptr;  // the room's active or deactivated list
+    InstanceAlarms* i_alarms = nullptr;  // owned
 };
-static_assert(sizeof(CInstance) == 448 && alignof(CInstance) <= 16,
-              "seven lines, the list nodes end the record, in its last 64 bytes");
+static_assert(sizeof(CInstance) == 448 && alignof(CInstance) <= 16, "seven lines");
 
 // The instance whose own node of the dirty list or the event list this is.
 // The record derives from one base without virtual bases, so a member's
@@ -409,24 +412,27 @@ inline CInstance* Instance_OfEventNode(CollisionListNode* node) {
 // The lines the passes and the removal count on (records start on a line:
 // the allocator's size class lines them up).
 constexpr bool Instance_SameLine(std::size_t a, std::size_t b) { return a / 64 == b / 64; }
-static_assert(Instance_SameLine(offsetof(CInstance, m_Instflags), offsetof(CInstance, i_rootindex)) &&
-                  Instance_SameLine(offsetof(CInstance, m_Instflags), offsetof(CInstance, i_createcounter)),
-              "what the event passes read of an instance is one line");
-static_assert(Instance_SameLine(offsetof(CInstance, i_x), offsetof(CInstance, i_xstart)),
+static_assert(Instance_SameLine(offsetof(CInstance, i_treenode), offsetof(CInstance, i_direction)),
+              "what leaving the room reads beside the other lines is one line");
+static_assert(Instance_SameLine(offsetof(CInstance, i_x), offsetof(CInstance, pPath)),
               "what the motion pass and the frame's start read is one line");
-static_assert(Instance_SameLine(offsetof(CInstance, i_rare), offsetof(CInstance, i_listDuplicates)),
-              "the rest of what leaving the room reads is one line");
+static_assert(Instance_SameLine(offsetof(CInstance, i_gravitydir), offsetof(CInstance, i_listDuplicates)),
+              "the collision lists' nodes and the layer are one line");
+static_assert(Instance_SameLine(offsetof(CInstance, i_objectnode), offsetof(CInstance, i_alarms)),
+              "what the event passes read of an instance is one line");
 #pragma GCC diagnostic pop
 
-// Starts loading the four lines of the record that leaving the room reads
-// and writes: the collector's slot and weak reference count; the flag word,
-// the room list links and the root container's place; the collision list
-// nodes and the layer id; and the object list nodes.
+// Starts loading the five lines of the record that leaving the room reads
+// and writes: the collector's slot and weak reference count; the tree node,
+// the back link, the root container's place and the rare record; the object
+// and the path record; the collision list nodes and the layer id; and the
+// flag line.
 inline void Instance_PrefetchForRemoval(const CInstance* instance) {
     __builtin_prefetch(&instance->gcSlot, 0);
-    __builtin_prefetch(&instance->m_Instflags, 1);
+    __builtin_prefetch(&instance->i_treenode, 1);
+    __builtin_prefetch(&instance->i_object, 1);
     __builtin_prefetch(&instance->i_dirtynode, 1);
-    __builtin_prefetch(&instance->i_objectnode, 1);
+    __builtin_prefetch(&instance->m_Instflags, 1);
 }
 
 // The instance joins a list (or gets an object) again: the collector must
