@@ -77,8 +77,7 @@ void CInstance::StepAnimation() {
         return;
     }
     // An instance is surely one: its kind, on a line of its own, is not read.
-    if (!Instance_SurelyLacksEvent(this, EVENT_OTHER, EVENT_OTHER_ANIMATION_END))
-        Perform_InstanceEvent(this, EVENT_OTHER, EVENT_OTHER_ANIMATION_END);
+    Instance_SendEvent(this, EVENT_OTHER, EVENT_OTHER_ANIMATION_END);
 }
 
 void CInstance::SetSequencePosition(bool fromImageIndex, float position) {

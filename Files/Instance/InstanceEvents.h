@@ -16,7 +16,8 @@ inline bool Instance_SurelyLacksEvent(const CInstance* instance, int32_t type, i
            object->SurelyLacksEvent(type, subtype);
 }
 
-// Perform_InstanceEvent(instance, type, 0) for an instance known to be one.
-inline void Instance_SendEvent(CInstance* instance, int32_t type) {
-    if (!Instance_SurelyLacksEvent(instance, type, 0)) Perform_InstanceEvent(instance, type, 0);
+// Perform_InstanceEvent(instance, type, subtype) for an instance known to
+// be one, answered here when its object surely lacks the handler.
+inline void Instance_SendEvent(CInstance* instance, int32_t type, int32_t subtype = 0) {
+    if (!Instance_SurelyLacksEvent(instance, type, subtype)) Perform_InstanceEvent(instance, type, subtype);
 }
