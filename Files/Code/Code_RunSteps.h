@@ -26,7 +26,7 @@ template <typename Enter>
 // As Code_Run, for code that native code runs on one instance after another
 // with nothing run between: the VM is entered through `entry`, which the
 // caller keeps for all of the runs.
-inline void Code_RunRepeated(VMRepeatedEntry& entry, CInstance* self, CInstance* other, CCode* code, RValue* result) {
+[[gnu::always_inline]] inline void Code_RunRepeated(VMRepeatedEntry& entry, CInstance* self, CInstance* other, CCode* code, RValue* result) {
     Code_RunSteps(code, [&] {
         // The running function's arguments are moved in and back out by the
         // plain entry, which the repeated one, copying them, would not give

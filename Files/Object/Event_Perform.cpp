@@ -3,7 +3,6 @@
 // delivering one event to every instance of the room.
 #include "Files/Object/Event_Perform.h"
 
-#include "Files/Code/Code_RunSteps.h"
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/RValue.h"
 #include "Files/Base/ErrorHook.h"
@@ -54,6 +53,10 @@ bool MayDeliver(CInstance* self, int32_t type) {
 
 } // namespace
 
+void Event_ReportTooDeep() {
+    ErrorHook_Report("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting");
+}
+
 bool Event_DeliverableWhilePending(const CInstance* self, int32_t type) {
     switch (type) {
     case EVENT_CREATE:
@@ -94,7 +97,7 @@ template <typename Execute>
     bool tooDeep = Event_NestingDepth >= EVENT_MAX_NESTING;
     HandlerScope scope;
     if (tooDeep) {
-        ErrorHook_Report("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting");
+        Event_ReportTooDeep();
         return;
     }
     Current_Event_Object = event->owner;
@@ -152,19 +155,6 @@ void Perform_Event(CInstance* self, CInstance* other, int32_t type, int32_t subt
 void Perform_InstanceEvent(CInstance* instance, int32_t type, int32_t subtype) {
     if (Instance_SurelyLacksEvent(instance, type, subtype)) return;
     DeliverEvent(instance, instance, type, subtype);
-}
-
-void Perform_Event_Found(CInstance* self, CEvent* event, int32_t type, int32_t subtype, VMRepeatedEntry& entry) {
-    if (!MayDeliver(self, type)) return;
-    try {
-        RunHandler(event, type, subtype, [&] {
-            CCode* code = event->code;
-            if (code == nullptr) return;
-            ExecuteCode([&](RValue* result) { Code_RunRepeated(entry, self, self, code, result); });
-        });
-    } catch (const ZZQXNException& exception) {
-        VM_ReportUnhandledException(exception);
-    }
 }
 
 void Perform_Event_Object(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype) {

@@ -6,7 +6,6 @@
 
 class CEvent;
 class CInstance;
-class VMRepeatedEntry;
 class ZZObjectBase;
 
 // Handlers nest at most this deep; a deeper dispatch reports and runs nothing.
@@ -54,12 +53,6 @@ void Perform_Event(CInstance* self, CInstance* other, int32_t type, int32_t subt
 // without the handler reads only the line of the record that holds its
 // flags and object, which destroying it reads anyway.
 void Perform_InstanceEvent(CInstance* instance, int32_t type, int32_t subtype);
-// As Perform_Event(self, self, type, subtype) with the handler already
-// found: `event` is what self's object holds for (type, subtype), so a pass
-// over one object's instances looks it up once for all of them, and enters
-// the VM through `entry`, kept by the pass for all of them (no other pass
-// may use it meanwhile).
-void Perform_Event_Found(CInstance* self, CEvent* event, int32_t type, int32_t subtype, VMRepeatedEntry& entry);
 // A given object's handler after the delivery rules; exceptions pass through.
 void Perform_Event_Object(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype);
 // Every instance of the current room's active list, each its own other.
@@ -73,6 +66,8 @@ void TimeLine_ExecuteMoment(CInstance* self, CInstance* other, int32_t timeline,
 
 // Whether (type) may be delivered to self while a room change is pending.
 bool Event_DeliverableWhilePending(const CInstance* self, int32_t type);
+// The report of a dispatch past EVENT_MAX_NESTING, which runs nothing.
+[[gnu::cold]] void Event_ReportTooDeep();
 
 // Texts for error reports, in shared buffers valid until the next call.
 const char* Event_GetDisplayName(int32_t type, int32_t subtype);

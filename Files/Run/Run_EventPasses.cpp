@@ -10,6 +10,7 @@
 #include "Files/Graphics/Camera.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/TimeSource.h"
+#include "Files/Object/EventPassDelivery.h"
 #include "Files/Object/Event_Perform.h"
 #include "Files/Object/EventType.h"
 #include "Files/Object/Object_Class.h"
@@ -45,37 +46,30 @@ void WalkEventList(int64_t v, int32_t type, int32_t subtype, uint32_t inactiveMa
     }
 }
 
-// Perform_Event(instance, instance, type, subtype), with the handler the
-// walk found when it has one, run through the pass's entry into the VM.
-void Deliver(CInstance* instance, CEvent* event, int32_t type, int32_t subtype, VMRepeatedEntry& entry) {
-    if (event != nullptr) Perform_Event_Found(instance, event, type, subtype, entry);
-    else Perform_Event(instance, instance, type, subtype);
-}
-
 constexpr uint32_t kBoundaryMask = INSTFLAG_INACTIVE_MASK | INSTFLAG_GUI_TREE_1;
 
 }  // namespace
 
 void Run_PerformStep(int row) {
     ProfilerSection section(Profiler::KIND_RUNNER, Profiler::RUNNER_STEP_EVENTS);
-    VMRepeatedEntry entry;
-    WalkEventList(Run_TakePassValue(), EVENT_STEP, row, INSTFLAG_INACTIVE_MASK, [row, &entry](CInstance* instance, CEvent* event) {
-        Deliver(instance, event, EVENT_STEP, row, entry);
+    EventPassDelivery delivery(EVENT_STEP);
+    WalkEventList(Run_TakePassValue(), EVENT_STEP, row, INSTFLAG_INACTIVE_MASK, [row, &delivery](CInstance* instance, CEvent* event) {
+        delivery.Deliver(instance, event, row);
     });
 }
 
 void Run_PerformAlarms() {
     ProfilerSection section(Profiler::KIND_RUNNER, Profiler::RUNNER_ALARMS);
     const int64_t v = Run_TakePassValue();
-    VMRepeatedEntry entry;
+    EventPassDelivery delivery(EVENT_ALARM);
     for (int32_t alarm = 0; alarm < EVENT_ALARM_COUNT; ++alarm) {
-        WalkEventList(v, EVENT_ALARM, alarm, INSTFLAG_INACTIVE_MASK, [alarm, &entry](CInstance* instance, CEvent* event) {
+        WalkEventList(v, EVENT_ALARM, alarm, INSTFLAG_INACTIVE_MASK, [alarm, &delivery](CInstance* instance, CEvent* event) {
             // Without a record every alarm reads -1: none counts down or rings.
             InstanceAlarms* alarms = instance->i_alarms;
             if (alarms == nullptr) return;
             int32_t& ticks = alarms->ticks[alarm];
             if (ticks >= 0) --ticks;
-            if (ticks == 0) Deliver(instance, event, EVENT_ALARM, alarm, entry);
+            if (ticks == 0) delivery.Deliver(instance, event, alarm);
         });
     }
 }
@@ -118,8 +112,8 @@ void Run_PerformBoundaryEvents() {
     if (Run_Room == nullptr) return;
     const float w = static_cast<float>(Run_Room->m_width);
     const float h = static_cast<float>(Run_Room->m_height);
-    VMRepeatedEntry entry;
-    WalkEventList(Run_TakePassValue(), EVENT_OTHER, EVENT_OTHER_OUTSIDE_ROOM, INSTFLAG_INACTIVE_MASK, [w, h, &entry](CInstance* instance, CEvent* event) {
+    EventPassDelivery delivery(EVENT_OTHER);
+    WalkEventList(Run_TakePassValue(), EVENT_OTHER, EVENT_OTHER_OUTSIDE_ROOM, INSTFLAG_INACTIVE_MASK, [w, h, &delivery](CInstance* instance, CEvent* event) {
         float box[4];
         ShapeBox(instance, box);
         const bool inside = box[2] >= 0 && box[0] <= w && box[3] >= 0 && box[1] <= h;
@@ -128,14 +122,14 @@ void Run_PerformBoundaryEvents() {
             return;
         }
         if ((instance->m_Instflags & INSTFLAG_OUTSIDE_ROOM) == 0)
-            Deliver(instance, event, EVENT_OTHER, EVENT_OTHER_OUTSIDE_ROOM, entry);
+            delivery.Deliver(instance, event, EVENT_OTHER_OUTSIDE_ROOM);
         instance->m_Instflags |= INSTFLAG_OUTSIDE_ROOM;
     });
-    WalkEventList(Run_TakePassValue(), EVENT_OTHER, EVENT_OTHER_INTERSECT_BOUNDARY, kBoundaryMask, [w, h, &entry](CInstance* instance, CEvent* event) {
+    WalkEventList(Run_TakePassValue(), EVENT_OTHER, EVENT_OTHER_INTERSECT_BOUNDARY, kBoundaryMask, [w, h, &delivery](CInstance* instance, CEvent* event) {
         float box[4];
         ShapeBox(instance, box);
         if (box[0] < 0 || box[2] > w || box[1] < 0 || box[3] > h)
-            Deliver(instance, event, EVENT_OTHER, EVENT_OTHER_INTERSECT_BOUNDARY, entry);
+            delivery.Deliver(instance, event, EVENT_OTHER_INTERSECT_BOUNDARY);
     });
     ViewBounds views[kRoomViewCount];
     bool shown[kRoomViewCount];
@@ -145,10 +139,10 @@ void Run_PerformBoundaryEvents() {
         if (!shown[i]) continue;
         const int32_t subtype = EVENT_OTHER_OUTSIDE_VIEW0 + i;
         const ViewBounds& view = views[i];
-        WalkEventList(outsideView, EVENT_OTHER, subtype, kBoundaryMask, [&view, subtype, &entry](CInstance* instance, CEvent* event) {
+        WalkEventList(outsideView, EVENT_OTHER, subtype, kBoundaryMask, [&view, subtype, &delivery](CInstance* instance, CEvent* event) {
             float box[4];
             ShapeBox(instance, box);
-            if (ViewBounds_Outside(view, box)) Deliver(instance, event, EVENT_OTHER, subtype, entry);
+            if (ViewBounds_Outside(view, box)) delivery.Deliver(instance, event, subtype);
         });
     }
     const int64_t boundaryView = Run_TakePassValue();
@@ -156,9 +150,9 @@ void Run_PerformBoundaryEvents() {
         if (!shown[i]) continue;
         const int32_t subtype = EVENT_OTHER_BOUNDARY_VIEW0 + i;
         const ViewBounds& view = views[i];
-        WalkEventList(boundaryView, EVENT_OTHER, subtype, kBoundaryMask, [&view, subtype, &entry](CInstance* instance, CEvent* event) {
+        WalkEventList(boundaryView, EVENT_OTHER, subtype, kBoundaryMask, [&view, subtype, &delivery](CInstance* instance, CEvent* event) {
             float box[4];
-            if (ShapeBox(instance, box) && ViewBounds_Crosses(view, box)) Deliver(instance, event, EVENT_OTHER, subtype, entry);
+            if (ShapeBox(instance, box) && ViewBounds_Crosses(view, box)) delivery.Deliver(instance, event, subtype);
         });
     }
 }
