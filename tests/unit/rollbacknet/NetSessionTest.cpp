@@ -6,7 +6,6 @@
 #include <arpa/inet.h>
 #include <sys/socket.h>
 
-#include <algorithm>
 #include <memory>
 #include <set>
 
@@ -503,11 +502,13 @@ TEST(NetSession, ADroppedJoinerFreesItsSlotForTheNextOne) {
             }
         }
     }
-    // Both told the relay that player 2 was dropped, once each, in whichever
-    // order their reports reached it.
+    // Both told the relay that player 2 was dropped, and of no other player,
+    // in whichever order their reports reached it. The relay sends the drop
+    // again until it is acknowledged, and a repeated drop is acted on again:
+    // a peer whose acknowledgement was late reports it once more.
     std::vector<std::string> dropped = NetSessionTest_Lines(relay, "player-dropped");
-    std::sort(dropped.begin(), dropped.end());
-    EXPECT_EQ(dropped, (std::vector<std::string>{"player-dropped 0 2", "player-dropped 1 2"}));
+    EXPECT_EQ(std::set<std::string>(dropped.begin(), dropped.end()),
+              (std::set<std::string>{"player-dropped 0 2", "player-dropped 1 2"}));
 }
 
 TEST(NetSession, ChatAndPreferencesCrossTheRelayInOrder) {
