@@ -1,18 +1,17 @@
 #pragma once
 // An event pass's delivery of the handlers it found to instance after
 // instance. What every delivery of one pass shares is set once for the pass
-// and put back when it ends: the nesting level (a pass runs outside any
-// handler, so every handler of it runs one level deeper than the pass, and
-// none runs between two of them), `argument_relative`, which each run reads
-// false, the current event's values as the pass found them, and the entry
-// into the VM. Each instance then takes only the delivery rules, the current
-// event's values and its own run.
+// and put back when it ends: the nesting level (every handler of the pass
+// runs one level deeper than the pass), `argument_relative`, which each run
+// reads false, the current event's values as the pass found them, and the
+// entry into the VM. Each instance then takes only the delivery rules, the
+// current event's values and its own run.
 //
-// Between two handlers of a pass the nesting level, `argument_relative` and
-// the current event are those of the last handler: only the pass's own code
-// runs there, and the handler it looks up for an instance whose object
-// changed during the pass (DeliverLookingUp) gets them as the pass found
-// them, as does the report of an exception no handler caught.
+// Between two deliveries the nesting level, `argument_relative` and the
+// current event stay as the last handler left them, which only the pass's
+// own code sees. What else runs there is given them as the pass found them:
+// the handler looked up for an instance whose object changed during the
+// pass (DeliverLookingUp) and the report of an exception no handler caught.
 #include <cstdint>
 
 #include "Files/Code/Code_RunSteps.h"
