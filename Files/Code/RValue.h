@@ -3,7 +3,9 @@
 // array element, struct member and VM stack slot is a 16-byte RValue.
 // Built-ins, native extensions and the VM stack exchange arrays of them, so
 // the layout below is fixed: 8-byte payload, 32-bit flags, 32-bit kind word.
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "Files/Code/RefKind.h"
 
@@ -79,7 +81,18 @@ inline bool RValue_KindMayOwn(uint32_t kindWord) { return ((1u << (kindWord & 0x
 inline void RValue_InitUndefined(RValue* v) { v->v64 = 0; v->flags = 0; v->kind = KIND_UNDEFINED; }
 inline void RValue_InitUnset(RValue* v) { v->v64 = 0; v->flags = 0; v->kind = KIND_UNSET; }
 inline void RValue_InitNull(RValue* v) { v->v64 = 0; v->flags = 0; v->kind = KIND_NULL; }
-inline void RValue_InitReal(RValue* v, double d) { v->real = d; v->flags = 0; v->kind = KIND_NUMBER; }
+// A number is written in one store of all 16 bytes (the flags and the kind
+// word of a number are zero, as the upper half of the pair is): a value is
+// mostly read whole soon after it was computed, and a whole read of what
+// two stores wrote cannot take their data on the way but waits for both to
+// reach the cache.
+typedef double RValueRealPair __attribute__((vector_size(16)));
+static_assert(offsetof(RValue, flags) == 8 && offsetof(RValue, kind) == 12 && KIND_NUMBER == 0,
+              "a number's upper half is zero");
+inline void RValue_InitReal(RValue* v, double d) {
+    const RValueRealPair pair = {d, 0.0};
+    std::memcpy(v, &pair, sizeof pair);
+}
 inline void RValue_InitBool(RValue* v, bool b) { v->real = b ? 1.0 : 0.0; v->flags = 0; v->kind = KIND_BOOL; }
 inline void RValue_InitInt32(RValue* v, int32_t i) { v->v64 = 0; v->v32 = i; v->flags = 0; v->kind = KIND_INT32; }
 inline void RValue_InitInt64(RValue* v, int64_t i) { v->v64 = i; v->flags = 0; v->kind = KIND_INT64; }

@@ -459,14 +459,13 @@ namespace {
 template <bool runNext, bool mayRecurse = true>
 [[gnu::always_inline]] inline uint8_t* ReturnToCallerInPlace(uint8_t* sp, int64_t argCount, VMExecFrame* frame) {
     --frame->callDepth;
-    RValue value;
-    std::memcpy(&value, sp, sizeof value);
+    const VMItemWords value = VM_LoadItemWords(sp);
     uint8_t* top = RestoreCaller<mayRecurse>(frame, frame->marker, argCount) - sizeof(RValue);
     // Read before the value is stored, which the compiler cannot tell from
     // a store into the frame: the op comes from the register it was put
     // back from.
     VMOp* next = frame->pc;
-    std::memcpy(top, &value, sizeof value);
+    VM_StoreItemWords(top, value);
     if constexpr (runNext) return VM_RunOp(frame, next, top);
     return top;
 }
@@ -533,12 +532,11 @@ template <bool runNext, bool fewOnly>
     }
     if (__builtin_expect(!restored, 0)) return ReturnGeneral(vm::TYPE_VARIABLE, sp, frame);
     --frame->callDepth;
-    RValue value;
-    std::memcpy(&value, sp, sizeof value);
+    const VMItemWords value = VM_LoadItemWords(sp);
     auto* marker = reinterpret_cast<VMFrameMarker*>(sp + sizeof(RValue));
     VMOp* next;
     uint8_t* top = RestoreRecursionCaller(frame, marker, argCount, &next);
-    std::memcpy(top, &value, sizeof value);
+    VM_StoreItemWords(top, value);
     if constexpr (runNext) return VM_RunOp(frame, next, top);
     frame->pc = next;
     return top;
