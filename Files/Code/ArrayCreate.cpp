@@ -7,7 +7,6 @@
 #include "Platform/MemoryManager.h"
 
 bool g_ArrayCopyOnWrite = true;
-int64_t CurrentArrayOwner = 0;
 ZZObjectBase* CurrentVariableOwner = nullptr;
 GCArrayThing* LastElementHolder = nullptr;
 ArrayIndexErrorRecord ArrayIndexError = {false, 0, 0};

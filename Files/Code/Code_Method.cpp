@@ -153,7 +153,6 @@ RValue* Method_CallValue(CInstance* self, CInstance* other, RValue* result, int 
 
 int32_t g_MethodLengthId = -1;
 uint64_t g_MethodLengthVersion = UINT64_MAX;
-uint32_t g_MethodLengthHash = 0;
 
 double Method_LengthLookUp(CScriptRef* method) {
     uint64_t version = Variable_SlotNamesVersion();

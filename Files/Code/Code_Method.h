@@ -5,6 +5,7 @@
 
 #include "Files/Code/CScriptRef.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Code/VMHotGlobals.h"
 #include "Files/Instance/ObjectMemberMap.h"
 
 struct RValue;
@@ -57,9 +58,7 @@ RValue* Method_CallValue(CInstance* self, CInstance* other, RValue* result, int 
 // (which adds the member on the first call).
 extern int32_t g_MethodLengthId;
 extern uint64_t g_MethodLengthVersion;
-// The member map's hash of g_MethodLengthId (0 while the id is -1), worked
-// out with it, so that a hot path compares it without working it out.
-extern uint32_t g_MethodLengthHash;
+// Its hash is g_MethodLengthHash (Files/Code/VMHotGlobals.h).
 double Method_LengthLookUp(CScriptRef* method);
 // The method's "length" as Method_Length reads it, calling nothing: false
 // when only the look-up can read it (a stale id, a slot array, a member not

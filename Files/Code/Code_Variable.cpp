@@ -96,8 +96,6 @@ int32_t Variable_Global_FindOrAdd(const char* name) {
     return vm::VARIABLE_ID_BASE + s_legacy.count++;
 }
 
-// Rises with every change of the slot-name map (a name entered, the map replaced).
-uint64_t g_VariableSlotNamesVersion = 0;
 
 int32_t Variable_FindSlotId(const char* name) {
     if (name == nullptr) return -1;

@@ -6,6 +6,8 @@
 // of every script object are keyed by slot id.
 #include <cstdint>
 
+#include "Files/Code/VMHotGlobals.h"
+
 struct SharedString;
 
 // Empties the variable name table (room for `nameCapacity` names) and the
@@ -21,9 +23,8 @@ int32_t Variable_FindSlotId(const char* name);
 int32_t Variable_FindOrAddSlotId(const char* name);
 // Enters a name with an id into the slot-name map.
 void Variable_AddSlotName(const char* name, int32_t id);
-// Changes whenever the slot-name map gains a name or is replaced: what
-// Variable_FindSlotId gave for a name (an id, or -1) holds while it stays.
-extern uint64_t g_VariableSlotNamesVersion;
+// g_VariableSlotNamesVersion (Files/Code/VMHotGlobals.h) changes whenever
+// the slot-name map gains a name or is replaced.
 inline uint64_t Variable_SlotNamesVersion() { return g_VariableSlotNamesVersion; }
 
 // Slot ids by the string record naming them. An entry holds a reference to

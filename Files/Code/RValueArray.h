@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Files/Code/RValue.h"
+#include "Files/Code/VMHotGlobals.h"
 class GCArrayThing;
 
 // The index that means the whole variable rather than one element.
@@ -31,8 +32,6 @@ struct RValueArray {
 
 // On at start; set from the game's options when the game file is read.
 extern bool g_ArrayCopyOnWrite;
-// The code context (the running self) owning the arrays it makes.
-extern int64_t CurrentArrayOwner;
 // Drops an array value's reference to its record (main thread): the count
 // copy-on-write reads, and the first owner when it has none yet.
 inline void RValueArray_Release(RValueArray* record) {

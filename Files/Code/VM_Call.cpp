@@ -646,8 +646,6 @@ uint8_t* DoCallBuiltin(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     return CallBuiltin(static_cast<int32_t>(extra[0]), argc, sp, frame);
 }
 
-uint64_t g_VMCodeUnitsFreed = 1;
-
 namespace {
 
 // Whether the stack at `sp` lets a call need nothing but the marker and the

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Files/Code/VMBuffer.h"
+#include "Files/Code/VMHotGlobals.h"
 
 struct RValue;
 struct VMExecFrame;
@@ -45,10 +46,8 @@ uint8_t* VM_CallScriptExecuteLookedUp(VMOp* op, uint8_t* sp, VMExecFrame* frame)
 // takes the plain entry, every other the general way.
 uint8_t* VM_CallScriptExecuteAtSite(VMOp* op, uint8_t* sp, VMExecFrame* frame);
 
-// Counts the code units freed so far, from 1: a call site that remembers its
-// script's code unit trusts that memory only while this stays unchanged, and
-// a site's cache as preparation left it (zeroed) names no count.
-extern uint64_t g_VMCodeUnitsFreed;
+// g_VMCodeUnitsFreed (Files/Code/VMHotGlobals.h) counts the code units
+// freed, which a call site's memory of its script's unit is checked against.
 
 uint8_t* DoCall(VMOp* op, uint8_t* sp, VMExecFrame* frame);
 // The direct forms chosen when the code is prepared.

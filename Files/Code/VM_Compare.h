@@ -3,12 +3,13 @@
 // numbers with.
 #include <cstdint>
 
+#include "Files/Code/VMHotGlobals.h"
+
 struct SharedString;
 struct VMExecFrame;
 struct VMOp;
 
-// 1e-05 at start; math_set_epsilon changes it.
-extern double g_MathEpsilon;
+// g_MathEpsilon (Files/Code/VMHotGlobals.h): what every comparison allows.
 
 // Releases a string operand whose text did not read as a number of `type`
 // ("float", "int64", "bool"), then reports "unable to convert string "%s" to

@@ -9,8 +9,6 @@
 #include "Files/Code/VM_Operands.h"
 #include "Files/Code/VM_Strings.h"
 
-double g_MathEpsilon = 1e-05;
-
 namespace {
 
 enum SetClass { SC_NUMBER, SC_FLOAT, SC_INT32, SC_INT64, SC_BOOL, SC_STRING, SC_REFERENCE, SC_UNDEFINED, SC_NONE };
