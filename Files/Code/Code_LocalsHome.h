@@ -105,9 +105,12 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
 [[gnu::always_inline]] inline __m128i Locals_UnsetWord() {
     static_assert(sizeof(RValue) == 16 && offsetof(RValue, flags) == 8 && offsetof(RValue, kind) == 12,
                   "an unset value is one 16-byte word");
-    __m128i word = _mm_set_epi64x(static_cast<long long>(uint64_t{KIND_UNSET} << 32), 0);
-    asm("" : "+x"(word));
-    return word;
+    // Made in registers, not read from memory: a read of a constant can
+    // wait on a store to the VM stack at the same offset of another page,
+    // on every return.
+    uint64_t high = uint64_t{KIND_UNSET} << 32;
+    asm("" : "+r"(high));
+    return _mm_slli_si128(_mm_cvtsi64_si128(static_cast<long long>(high)), 8);
 }
 [[gnu::always_inline]] inline uint32_t Locals_MayOwnKinds() {
     uint32_t kinds = KIND_MAY_OWN_MASK;
