@@ -96,7 +96,6 @@ int32_t Variable_Global_FindOrAdd(const char* name) {
     return vm::VARIABLE_ID_BASE + s_legacy.count++;
 }
 
-
 int32_t Variable_FindSlotId(const char* name) {
     if (name == nullptr) return -1;
     return SlotNames().Find(name);

@@ -180,25 +180,6 @@ template <typename T>
 [[gnu::always_inline]] inline uint64_t VM_Counts(int32_t argCount, int32_t localsSupplied) {
     return static_cast<uint32_t>(argCount) | static_cast<uint64_t>(static_cast<uint32_t>(localsSupplied)) << 32;
 }
-// A stack item moved word by word, as a return moves its value: a value
-// of any kind but a number is mostly written as two stores (its payload,
-// then its flags and kind word), from which one wider load could not take
-// it on the way but would wait until both reached the cache, on every
-// call's return.
-struct VMItemWords {
-    uint64_t value;
-    uint64_t flagsAndKind;
-};
-[[gnu::always_inline]] inline VMItemWords VM_LoadItemWords(const uint8_t* at) {
-    VMItemWords words;
-    std::memcpy(&words.value, at, sizeof words.value);
-    std::memcpy(&words.flagsAndKind, at + sizeof words.value, sizeof words.flagsAndKind);
-    return {VM_Opaque(words.value), VM_Opaque(words.flagsAndKind)};
-}
-[[gnu::always_inline]] inline void VM_StoreItemWords(uint8_t* at, VMItemWords words) {
-    std::memcpy(at, &words.value, sizeof words.value);
-    std::memcpy(at + sizeof words.value, &words.flagsAndKind, sizeof words.flagsAndKind);
-}
 template <typename To, typename From>
 [[gnu::always_inline]] inline void VM_CopyCallerState(To* to, const From* from) {
     to->self = VM_Opaque(from->self);

@@ -69,8 +69,8 @@ namespace {
     for (int32_t i = 0; i < argc; ++i) {
         if (RValue_KindMayOwn(args[i].kind)) RValue_Free(&args[i]);
     }
-    // Word by word: the routine mostly wrote the result's value and kind
-    // apart (VM_LoadItemWords).
+    // Word by word: a routine writes a result of any kind but a number in
+    // more than one store (VM_LoadItemWords).
     uint8_t* top = end - sizeof(RValue);
     VM_StoreItemWords(top, VM_LoadItemWords(reinterpret_cast<const uint8_t*>(result)));
     return top;

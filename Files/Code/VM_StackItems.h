@@ -27,6 +27,25 @@ inline RValue* VM_Value(uint8_t* p) { return reinterpret_cast<RValue*>(p); }
 // plain moves: an RValue pointer into the stack may be misaligned.
 inline RValue VM_LoadValue(const uint8_t* p) { return VM_Load<RValue>(p); }
 inline void VM_StoreValue(uint8_t* p, const RValue& value) { VM_Store<RValue>(p, value); }
+// A stack item moved word by word, as a return moves its value: a value
+// of any kind but a number is mostly written as two stores (its payload,
+// then its flags and kind word), from which one wider load could not take
+// it on the way but would wait until both reached the cache, on every
+// call's return.
+struct VMItemWords {
+    uint64_t value;
+    uint64_t flagsAndKind;
+};
+[[gnu::always_inline]] inline VMItemWords VM_LoadItemWords(const uint8_t* at) {
+    VMItemWords words;
+    std::memcpy(&words.value, at, sizeof words.value);
+    std::memcpy(&words.flagsAndKind, at + sizeof words.value, sizeof words.flagsAndKind);
+    return {VM_Opaque(words.value), VM_Opaque(words.flagsAndKind)};
+}
+[[gnu::always_inline]] inline void VM_StoreItemWords(uint8_t* at, VMItemWords words) {
+    std::memcpy(at, &words.value, sizeof words.value);
+    std::memcpy(at + sizeof words.value, &words.flagsAndKind, sizeof words.flagsAndKind);
+}
 // Stores a counted copy of `source` (a string or array gains its
 // reference) as the value item at `p`.
 inline void VM_StoreCopy(uint8_t* p, const RValue* source) {
