@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "Files/Code/VMBuffer.h"
+#include "Files/Code/VMFrameHome.h"
 #include "Platform/NativeStack.h"
 
 struct RValue;
@@ -99,7 +100,7 @@ inline ZZObjectBase* VM_NoPrototype() { return reinterpret_cast<ZZObjectBase*>(u
 // closes the section. Never read through.
 inline ZZObjectBase* VM_ProfiledCall() { return reinterpret_cast<ZZObjectBase*>(uintptr_t{2}); }
 
-// One entry into the VM, on the native stack of VM_ExecuteCode. What a
+// One entry into the VM, in its VMFrameHome (VMFrameHome.h). What a
 // script call and its return read and write comes first, within the first
 // two cache lines of the (so aligned) frame; the rest is the entry's own.
 struct alignas(64) VMExecFrame {
@@ -276,7 +277,8 @@ private:
     // could be had.
     bool Prepare(CCode* code, int32_t n);
 
-    VMExecFrame m_frame{};        // no block until the first run
+    VMFrameHome m_home;
+    VMExecFrame& m_frame = m_home.Frame();  // no block until the first run
     CCode* m_code = nullptr;      // the code the frame was prepared for; null: none
     int32_t m_startNumber = 0;    // the number of its first instruction
     int32_t m_callerDepth = 0;    // the running frame's calls when it was prepared

@@ -846,8 +846,8 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
     if (argCount < 0) argCount = 0;
     int32_t n = argCount > code->arguments ? argCount : code->arguments;
 
-    VMExecFrame frame;
-    ZeroRecord(&frame);
+    VMFrameHome home;
+    VMExecFrame& frame = home.Frame();
     if (!TakeBlock(&frame, EntryBytes(n))) return;
     LinkFrame(&frame, n);
     RunEntry(
