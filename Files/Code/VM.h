@@ -123,8 +123,10 @@ struct alignas(64) VMExecFrame {
     uint8_t* stackLimit;   // block + VM_STACK_RESERVE; the block's top while a throw is on its way
     int32_t callDepth;     // script calls running inside this frame
     int32_t outerDepth;    // script functions running in the outer entries
-    int32_t loopRounds;    // rounds a fused loop may still run without the dispatch loop
     int32_t nativeDepth;   // entries nested up to this one, itself included
+    // The native stack's place below which handlers that run the next
+    // instruction themselves go back to the dispatch loop (VM_ChainTooDeep).
+    uintptr_t chainFloor;
     uint8_t* block;        // VM stack block (lowest address)
     VMExecFrame* deeper;   // frame of a deeper entry while one runs
     VMExecFrame* caller;   // frame of the calling entry
@@ -136,7 +138,7 @@ struct alignas(64) VMExecFrame {
     bool stopped;          // running code stopped by an error
     bool blockFromPool;
 };
-static_assert(offsetof(VMExecFrame, nativeDepth) < 128, "a call's fields within two cache lines");
+static_assert(offsetof(VMExecFrame, chainFloor) + sizeof(uintptr_t) <= 128, "a call's fields within two cache lines");
 
 // What `localsSupplied` holds: the activation took its unit's locals object
 // (and gives it back at its return), or the code that ran it handed it one
@@ -390,22 +392,33 @@ void VM_StopRunningCode(VMExecFrame* frame);
 // code stopped after a VM error, when the target is not an instruction of the code.
 bool VM_JumpTo(VMExecFrame* frame, int64_t target, const char* handlerName);
 
-// Times in a row handlers may run the next instruction themselves instead
-// of returning to the dispatch loop (where calls are not tail calls, the
-// native stack grows by each). Each such handler counts a round down and
-// goes back to the loop when the count falls below 0, so that the
-// decrement's own sign tells it: one more than this runs in a row.
-inline constexpr int32_t VM_CHAIN_ROUNDS = 64;
+// The native stack handlers that run the next instruction themselves
+// instead of returning to the dispatch loop may take before they go back to
+// it. Their calls of the next handler are tail calls in an optimised build,
+// so that the stack stays where the loop left it however long they go on;
+// where one is not (an unoptimised or instrumented build, or a handler the
+// compiler could not end so), each adds its frame, and the floor bounds the
+// growth. Tested against the stack pointer, which costs no store: a count of
+// rounds in the frame cost a load and a store at every call, return and
+// jump, each waiting on the last.
+inline constexpr uintptr_t VM_CHAIN_STACK_BYTES = 4096;
+// Set when the loop begins, from where it stands.
+[[gnu::always_inline]] inline void VM_SetChainFloor(VMExecFrame* frame) {
+    frame->chainFloor = NativeStack_At() - VM_CHAIN_STACK_BYTES;
+}
+[[gnu::always_inline]] inline bool VM_ChainTooDeep(const VMExecFrame* frame) {
+    return NativeStack_At() < frame->chainFloor;
+}
 
 // Runs the handler of the instruction `op` at once, as the dispatch loop
 // would: only when the stack has its reserve (and so no throw is pending)
-// and the rounds in a row are not used up; otherwise back to the loop,
-// which runs it. The end of the code runs here too: its handler leaves a
-// call as the loop would have it leave, and at the entry's own depth ends
-// the loop, which then reads nothing off the stack (no `ret` set a result).
+// and the chain has not taken its share of the native stack; otherwise back
+// to the loop, which runs it. The end of the code runs here too: its
+// handler leaves a call as the loop would have it leave, and at the entry's
+// own depth ends the loop, which then reads nothing off the stack (no `ret`
+// set a result).
 [[gnu::always_inline]] inline uint8_t* VM_RunOp(VMExecFrame* frame, VMOp* op, uint8_t* sp) {
-    if (sp < frame->stackLimit || --frame->loopRounds < 0) {
-        if (frame->loopRounds <= 0) frame->loopRounds = VM_CHAIN_ROUNDS;
+    if (sp < frame->stackLimit || VM_ChainTooDeep(frame)) {
         frame->pc = op;
         return sp;
     }

@@ -537,10 +537,7 @@ template <bool byBuiltin = false, bool keepsLocals = false, bool startsHere = fa
 // have it leave, and never ends the loop (it does so only at depth 0).
 [[gnu::always_inline]] inline uint8_t* RunCalleeStart(VMExecFrame* frame, uint8_t* top) {
     VMOp* op = frame->pc;
-    if (top < frame->stackLimit || --frame->loopRounds < 0) {
-        if (frame->loopRounds <= 0) frame->loopRounds = VM_CHAIN_ROUNDS;
-        return top;
-    }
+    if (top < frame->stackLimit || VM_ChainTooDeep(frame)) return top;
     frame->pc = op + 1;
     return op->handler(op, top, frame);
 }
@@ -549,8 +546,7 @@ template <bool byBuiltin = false, bool keepsLocals = false, bool startsHere = fa
 // which the call's test of room (HasRoomWithinLimit) has shown, and whose
 // first instruction is `op`: the limit is not tested again.
 [[gnu::always_inline]] inline uint8_t* RunCalleeOpWithinLimit(VMExecFrame* frame, uint8_t* top, VMOp* op) {
-    if (__builtin_expect(--frame->loopRounds < 0, 0)) {
-        frame->loopRounds = VM_CHAIN_ROUNDS;
+    if (__builtin_expect(VM_ChainTooDeep(frame), 0)) {
         frame->pc = op;
         return top;
     }

@@ -160,6 +160,7 @@ void FreeOwnedLocals(VMExecFrame* frame) {
     // of the whole program). Through a register the frame is read as every
     // handler reads it.
     frame = VM_Opaque(frame);
+    VM_SetChainFloor(frame);
     for (;;) {
         if (__builtin_expect(sp < frame->stackLimit, 0)) {
             sp = BeforeInstruction(frame, sp, stop);

@@ -373,27 +373,26 @@ uint8_t* DoBranchIf(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
 // The rare ways of b, kept out of line so that its common way (the back
 // jump of every loop) saves no register and ends in the target's handler:
 // a target outside the code goes to its error; the end of the code, a
-// short or diverted stack, or the rounds in a row used up leave the target
-// to the dispatch loop, exactly as VM_RunOp would.
+// short or diverted stack, or a chain that took its share of the native
+// stack leave the target to the dispatch loop, exactly as VM_RunOp would.
 [[gnu::noinline]] uint8_t* JumpOutOfCode(VMOp* op, uint8_t* sp, VMExecFrame* frame) { return DoBranch(op, sp, frame); }
 // Its arguments come in the order of a handler's, so that a jump reaches it
 // with no register moved.
 [[gnu::noinline]] uint8_t* JumpThroughLoop(VMOp* to, uint8_t* sp, VMExecFrame* frame) {
-    if (frame->loopRounds <= 0) frame->loopRounds = VM_CHAIN_ROUNDS;
     frame->pc = to;
     return sp;
 }
 
 // b: the target preparation found, whose handler runs at once, as the loop
-// would run it (nothing is pending after a jump), a bounded number of times
-// in a row. Only a branch out of the code takes the long way, to its error.
+// would run it (nothing is pending after a jump), while the chain stays
+// within its share of the native stack (VM_ChainTooDeep). Only a branch out of the code takes the long way, to its error.
 // Preparation gives it only the jumps that land on the end of the code or
 // on no instruction; the others get DoJumpWithinCode.
 uint8_t* DoJump(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     int32_t number = op->target;
     if (number < 0) [[unlikely]] return JumpOutOfCode(op, sp, frame);
     VMOp* to = frame->ops + number;
-    if (to >= frame->end || sp < frame->stackLimit || --frame->loopRounds < 0) [[unlikely]] {
+    if (to >= frame->end || sp < frame->stackLimit || VM_ChainTooDeep(frame)) [[unlikely]] {
         return JumpThroughLoop(to, sp, frame);
     }
     frame->pc = to + 1;
@@ -404,10 +403,10 @@ uint8_t* DoJump(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
 // key: DoJump without the tests that preparation answered. The stack's test
 // stays (a throw on its way, the debugger, or a short stack lowers the limit
 // to divert every instruction to the dispatch loop), and so does the bound
-// of rounds in a row.
+// of the chain's native stack.
 uint8_t* DoJumpWithinCode(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     auto* to = reinterpret_cast<VMOp*>(op->cache.key);
-    if (sp < frame->stackLimit || --frame->loopRounds < 0) [[unlikely]] return JumpThroughLoop(to, sp, frame);
+    if (sp < frame->stackLimit || VM_ChainTooDeep(frame)) [[unlikely]] return JumpThroughLoop(to, sp, frame);
     frame->pc = to + 1;
     return to->handler(to, sp, frame);
 }

@@ -8,7 +8,7 @@
 // The fast handler of an instruction (its word and extra words), or null.
 VMHandler VM_FastHandler(const uint32_t* instruction);
 // Whether the handler is a fast `b`, which runs the instruction it jumps
-// to itself, a bounded number of times in a row.
+// to itself, as VM_RunOp runs the next.
 bool VM_IsFastJump(VMHandler handler);
 // The fast `b` of a jump that lands on an instruction of the code (not its
 // end), which leaves out the tests of its target.

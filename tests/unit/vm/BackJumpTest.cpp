@@ -3,7 +3,7 @@
 // general handler of its slot, and both runs must end with the same values
 // and print the same messages: loops tested at the top over locals, globals
 // and variables of self and other, with break and continue, nested, entered
-// in their middle, long enough to use up the handlers' rounds in a row, and
+// in their middle, long enough to pass the handlers' bound of native stack, and
 // with a test that fails on a text and one that meets an undefined value.
 #include <string>
 
@@ -76,8 +76,10 @@ TEST_F(BackJumps, LoopsTestedAtTheTopEndAsTheGeneralHandlersEndThem) {
         {"a global counter", BjSumLoop("global.g", 10), ShownNumber(45)},
         {"a counter of self", BjSumLoop("self.x", 10), ShownNumber(45)},
         {"a counter of other", BjSumLoop("other.y", 10), ShownNumber(45)},
-        // 1000 rounds use up the rounds in a row many times over.
-        {"a long loop", BjSumLoop("local.i", 1000), ShownNumber(499500)},
+        // 1,000,000 rounds: where the handlers' calls of the next are no tail
+        // calls (the sanitizers' build), only their bound keeps the chain
+        // from taking more native stack than there is.
+        {"a long loop", BjSumLoop("local.i", 1000000), ShownNumber(499999500000.0)},
         {"a loop that never runs its body", BjSumLoop("local.i", 0), ShownNumber(0)},
         // while (i < 100) { if (i == 5) break; s += i; i++ } -> 0+1+2+3+4.
         {"break out of the body",
