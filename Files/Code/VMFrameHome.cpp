@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Files/Code/VM.h"
+#include "Files/Code/ZeroRecord.h"
 
 namespace {
 
@@ -46,7 +47,8 @@ VMFrameHome::VMFrameHome() : m_page(-1) {
         s_framePageTaken[m_page] = true;
         place = pages + m_page * kFramePageBytes + kFrameOffset;
     }
-    m_frame = new (place) VMExecFrame{};
+    m_frame = new (place) VMExecFrame;
+    ZeroRecord(m_frame);
 }
 
 VMFrameHome::~VMFrameHome() {
