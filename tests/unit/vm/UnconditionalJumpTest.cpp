@@ -68,7 +68,7 @@ TEST_F(JumpTargets, JumpsEndAsTheGeneralHandlersEndThem) {
         {"forward onto an instruction",
          "[script run locals=4]\n" + JtSet("s", 1) + "    b skip\n" + JtSet("s", 2) + "skip:\n" + kJtReturnS + kJtNoInner,
          ShownNumber(1)},
-        // 0 + 1 + ... + 999; the rounds in a row are used up many times.
+        // 0 + 1 + ... + 999, the jump running the test itself each round.
         {"back onto a loop's test",
          "[script run locals=4]\n" + JtSet("s", 0) + JtLoop(1000, JtAddToS("    push.l.v local.i\n")) + kJtReturnS +
              kJtNoInner,
