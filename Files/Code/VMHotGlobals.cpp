@@ -1,3 +1,3 @@
 #include "Files/Code/VMHotGlobals.h"
 
-VMHotGlobals g_VMHotGlobals{0, 1, 0, 0, 1e-05};
+constinit VMHotGlobals g_VMHotGlobals;

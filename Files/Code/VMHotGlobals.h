@@ -16,23 +16,23 @@
 
 struct alignas(4096) VMHotGlobals {
     // The code context (the running self) owning the arrays it makes.
-    int64_t arrayOwner;
+    int64_t arrayOwner = 0;
     // Counts the code units freed so far, from 1: a call site that
     // remembers its script's code unit trusts that memory only while this
     // stays unchanged, and a site's cache as preparation left it (zeroed)
     // names no count.
-    uint64_t codeUnitsFreed;
+    uint64_t codeUnitsFreed = 1;
     // Changes whenever the slot-name map gains a name or is replaced: what
     // Variable_FindSlotId gave for a name (an id, or -1) holds while it
     // stays.
-    uint64_t slotNamesVersion;
+    uint64_t slotNamesVersion = 0;
     // The member map's hash of g_MethodLengthId (0 while the id is -1),
     // worked out with it, so that a method call compares it without working
     // it out.
-    uint32_t methodLengthHash;
+    uint32_t methodLengthHash = 0;
     // What two numbers may differ by and still compare equal: 1e-05 at
     // start; math_set_epsilon changes it.
-    double mathEpsilon;
+    double mathEpsilon = 1e-05;
 };
 extern VMHotGlobals g_VMHotGlobals;
 

@@ -385,9 +385,10 @@ uint8_t* DoBranchIf(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
 
 // b: the target preparation found, whose handler runs at once, as the loop
 // would run it (nothing is pending after a jump), while the chain stays
-// within its share of the native stack (VM_ChainTooDeep). Only a branch out of the code takes the long way, to its error.
-// Preparation gives it only the jumps that land on the end of the code or
-// on no instruction; the others get DoJumpWithinCode.
+// within its share of the native stack (VM_ChainTooDeep). Only a branch out
+// of the code takes the long way, to its error. Preparation gives it only
+// the jumps that land on the end of the code or on no instruction; the
+// others get DoJumpWithinCode.
 uint8_t* DoJump(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     int32_t number = op->target;
     if (number < 0) [[unlikely]] return JumpOutOfCode(op, sp, frame);
