@@ -43,7 +43,12 @@ void CInstance::UpdateDirectionSpeed() {
         float a = atan2f(v, h) * 180.0f / PI_F;
         direction = a <= 0 ? -a : 360.0f - a;
     }
-    i_direction = static_cast<float>(std::fmod(static_cast<double>(Snap(direction)), 360.0));
+    // An arctangent's direction lies in 0..360 already, where only 360
+    // itself wraps; any other value takes the remainder.
+    direction = Snap(direction);
+    if (!(direction >= 0 && direction < 360.0f))
+        direction = static_cast<float>(std::fmod(static_cast<double>(direction), 360.0));
+    i_direction = direction;
     i_speed = Snap(sqrtf(h * h + v * v));
     m_Instflags |= INSTFLAG_BBOX_DIRTY;
     Collision_MarkInstanceDirty(this);

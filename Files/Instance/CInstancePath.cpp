@@ -115,7 +115,7 @@ bool CInstance::StepPath() {
         ApplyPathEnd(*r, *path, angle);
     }
     path->GetPositionNear(r->i_pathposition, &r->i_pathsegment, &px, &py, &unused);
-    path->GetPosition(0, &startX, &startY, &unused);
+    path->GetStart(&startX, &startY);
     const float dx = px - startX, dy = py - startY;
     // Most paths are followed unturned: the sine and cosine of +0 are exactly
     // 0 and 1, so they are not worked out every step.

@@ -60,6 +60,11 @@ public:
     // (a follower's last one; -1 for none, any stale value is only slower),
     // and leaving there the step it used when it used one.
     void GetPositionNear(float t, int32_t* segment, float* x, float* y, float* speed) const;
+    // Where the path starts (its position at t = 0), without a search.
+    void GetStart(float* x, float* y) const {
+        *x = m_computedCount > 0 ? m_computed[0].x : 0;
+        *y = m_computedCount > 0 ? m_computed[0].y : 0;
+    }
     float GetX(float t) const;
     float GetY(float t) const;
     float GetSpeed(float t) const;

@@ -48,6 +48,8 @@ TEST_F(Motion, ComponentsGiveDirectionAndSpeed) {
         {0, 1, 1, 315, 1.4142135f},
         {0, 2.00004f, 0, 0, 2},   // within 0.0001 of 2: snapped
         {0, 2.0002f, 0, 0, 2.0002f},
+        {0, 1, 0.000001f, 0, 1},  // just under 360: snapped to 360, which is 0
+        {400, 0, 0, 40, 0},       // a kept direction past 360 wraps
     };
     for (const Case& c : cases) {
         i->i_direction = c.direction0;
