@@ -1,8 +1,9 @@
 #pragma once
 // Fused handlers: chosen at preparation for the first instruction of a
 // common short sequence (operands from locals, arguments, constants,
-// struct members or array elements, a number operation, then a push, a
-// store or a branch).
+// variables of self, other or the globals, self's built-in numbers, struct
+// members or array elements, a number operation, then a push, a store or a
+// branch).
 // The instructions after the first keep their own handlers, so a branch
 // into the middle of a sequence runs them one by one. A fused handler runs
 // the whole sequence only when every operand is a plain number and nothing

@@ -34,6 +34,9 @@ enum class Src : uint8_t {
     Global,       // push.v global
     Self,         // push.v self, of a variable no built-in has
     Other,        // push.v other, of a variable no built-in has
+    // push.v self or builtin of a built-in variable that is a number on
+    // self's instance (x, speed, image_index ...), read from its field
+    Builtin,
 };
 
 // An operand read from an element of a local array.
@@ -69,6 +72,9 @@ enum class Sink : uint8_t {
     // call.i script_execute with at least one argument: the value pushed
     // just before is its argument 0 (a script's id), and the call is made
     CallScriptExecute,
+    // pop.v.v self or builtin of a built-in number variable, through its
+    // setter (which rounds to its field, wraps, marks what depends on it)
+    PopBuiltin,
 };
 
 constexpr bool IsElement(Sink k) {
@@ -133,6 +139,7 @@ constexpr int WordsOf(Sink k) {
     case Sink::PopGlobal:
     case Sink::PopSelf:
     case Sink::PopOther:
+    case Sink::PopBuiltin:
     case Sink::CallScriptExecute: return 2;
     case Sink::PopMember: return 4;
     case Sink::PopElement:
@@ -179,6 +186,15 @@ constexpr bool IsPartnerOf(Src scoped, Src s) {
            s == scoped || (IsInstanceScoped(scoped) && IsInstanceScoped(s));
 }
 constexpr bool HasScopedOperand(Src a, Src b) { return IsScopedVariable(a) || IsScopedVariable(b); }
+// A built-in number is fused as the left operand, with what code mostly
+// combines it with (x + 1, x - xprevious, x * scale, y < limit, x + hspeed):
+// a constant, a local, an argument or another built-in number; the result
+// left, stored into a local or into a built-in number, or branched on.
+constexpr bool HasBuiltinOperand(Src a, Src b) { return a == Src::Builtin || b == Src::Builtin; }
+constexpr bool FusesBuiltinPair(Src a, Src b) {
+    return a == Src::Builtin && (b == Src::Builtin || b == Src::Local || b == Src::Arg || b == Src::ConstE ||
+                                 b == Src::ConstI || b == Src::ConstD);
+}
 // Whether operands a and b fuse as a pair with a scoped variable among them.
 constexpr bool FusesScopedPair(Src a, Src b) {
     if (IsScopedVariable(a)) return IsPartnerOf(a, b);

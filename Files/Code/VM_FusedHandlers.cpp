@@ -330,6 +330,24 @@ template <Op O>
 // hand over, no reference to release.
 [[gnu::always_inline]] inline bool Overwritable(const RValue* cell) { return !RValue_KindMayOwn(cell->kind); }
 
+// A built-in number of self's instance `owner` as a double, as its push
+// reads it, when the variable in the reference word still has a number field.
+[[gnu::always_inline]] inline bool ReadBuiltinNumber(const CInstance* owner, uint32_t ref, double* out) {
+    const BuiltinVariableEntry* entry = VM_NumberBuiltin(static_cast<int32_t>(ref & vm::VARREF_ID_MASK));
+    if (entry == nullptr || entry->numberField == nullptr) return false;
+    *out = owner->*(entry->numberField);
+    return true;
+}
+
+// The setter a store of a number into the built-in variable in the
+// reference word goes through, as its pop stores it; null when the store
+// takes the general way: the variable has none now, or a rollback session
+// runs (which may refuse the write).
+[[gnu::always_inline]] inline BuiltinNumberSetter BuiltinNumberStore(uint32_t ref) {
+    const BuiltinVariableEntry* entry = VM_NumberBuiltin(static_cast<int32_t>(ref & vm::VARREF_ID_MASK));
+    return entry == nullptr || g_RollbackSessionRunning ? nullptr : entry->setNumber;
+}
+
 // The end of a sequence of `Count` instructions from `op` that ran whole:
 // the loop goes on after it, or, for a chaining sequence, the next sequence
 // runs at once.
@@ -341,6 +359,26 @@ template <bool Chain, int Count>
         return next->handler(next, top, frame);
     } else {
         frame->pc = op + Count;
+        return top;
+    }
+}
+
+// The end of a sequence whose last instruction stored through a built-in's
+// setter, which may raise an error: its throw moves the frame on to the try
+// block's catch and lowers every running frame's stack limit. So the frame
+// is moved past the sequence before the setter runs (an error names the
+// store, as when it runs alone), and only a frame still below its limit,
+// nothing thrown, runs on to the next sequence here.
+template <bool Chain, int Count>
+[[gnu::always_inline]] inline uint8_t* FinishAfterSetter(VMExecFrame* frame, VMOp* op, uint8_t* top) {
+    if constexpr (Chain) {
+        if (top < frame->stackLimit || VM_ChainTooDeep(frame)) return top;
+        VMOp* next = op + Count;
+        frame->pc = next + 1;
+        return next->handler(next, top, frame);
+    } else {
+        (void)frame;
+        (void)op;
         return top;
     }
 }
@@ -432,9 +470,17 @@ uint8_t* DoFused(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     bool homeA = false, homeB = false;
     if constexpr (IsScopedVariable(A)) memberA = ScopedCell<A>(frame, ip[1], &homeA);
     if constexpr (IsScopedVariable(B)) memberB = ScopedCell<B>(frame, ip[wordsB + 1], &homeB);
+    // Self's instance, whose built-in numbers the sequence reads and writes.
+    CInstance* owner = nullptr;
+    if constexpr (HasBuiltinOperand(A, B)) {
+        owner = VM_SelfInstance(frame);
+        if (owner == nullptr) return RunFirstOnly(op, sp, frame);
+    }
     double a, b;
     const RValue* elementA = nullptr;
-    if constexpr (IsElement(A)) {
+    if constexpr (A == Src::Builtin) {
+        if (!ReadBuiltinNumber(owner, ip[1], &a)) return RunFirstOnly(op, sp, frame);
+    } else if constexpr (IsElement(A)) {
         ElementLocals cells = ElementLocalsAt<A == Src::LocalElement2D>(frame, op, ip, cellA);
         if (cells.missing != nullptr) return LookUpAndRetry(op, sp, frame, cells.missing, cells.missingRef);
         elementA = ElementOperandCell<A>(frame, cells, ip);
@@ -443,7 +489,9 @@ uint8_t* DoFused(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     } else if (!ReadOperand<A>(ip, op, memberA, B == Src::Stack ? sp + vm::VALUE_SIZE : sp, frame, &a)) {
         return RunFirstOnly(op, sp, frame);
     }
-    if constexpr (IsElement(B)) {
+    if constexpr (B == Src::Builtin) {
+        if (!ReadBuiltinNumber(owner, ip[wordsB + 1], &b)) return RunFirstOnly(op, sp, frame);
+    } else if constexpr (IsElement(B)) {
         ElementLocals cells = ElementLocalsAt<B == Src::LocalElement2D>(frame, op + firstB, ip + wordsB, cellB);
         if (cells.missing != nullptr) return LookUpAndRetry(op, sp, frame, cells.missing, cells.missingRef);
         const RValue* element = ElementOperandCell<B>(frame, cells, ip + wordsB);
@@ -513,6 +561,12 @@ uint8_t* DoFused(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
                 RValue_Free(target);
             }
             RValue_InitReal(target, result);
+        } else if constexpr (K == Sink::PopBuiltin) {
+            BuiltinNumberSetter store = BuiltinNumberStore(ip[wordsSink + 1]);
+            if (store == nullptr) return RunFirstOnly(op, sp, frame);
+            frame->pc = op + count;
+            store(owner, static_cast<float>(result));
+            return FinishAfterSetter<Chain, count>(frame, op, top);
         } else {
             const ZZObjectBase* structK = A == Src::LocalMember && cellK == cellA   ? structA
                                           : B == Src::LocalMember && cellK == cellB ? structB
@@ -719,6 +773,26 @@ uint8_t* DoMove(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
         uint8_t* top = sp - sizeof(RValue);
         VM_StoreReal(top, value);
         return Finish<Chain, count>(frame, op, top);
+    } else if constexpr (A == Src::Builtin) {
+        const CInstance* owner = VM_SelfInstance(frame);
+        double value;
+        if (owner == nullptr || !ReadBuiltinNumber(owner, ip[1], &value)) return RunFirstOnly(op, sp, frame);
+        uint8_t* top = sp - sizeof(RValue);
+        VM_StoreReal(top, value);
+        return Finish<Chain, count>(frame, op, top);
+    } else if constexpr (K == Sink::PopBuiltin) {
+        // A number on the stack stored through the setter; any other value
+        // is left to the pop.
+        CInstance* owner = VM_SelfInstance(frame);
+        BuiltinNumberSetter store = BuiltinNumberStore(ip[1]);
+        if (owner == nullptr || store == nullptr || !VM_HasItems(frame, sp, vm::VALUE_SIZE)) {
+            return RunFirstOnly(op, sp, frame);
+        }
+        const RValue value = VM_LoadValue(sp);
+        if (!RValue_IsNumber(&value)) return RunFirstOnly(op, sp, frame);
+        frame->pc = op + count;
+        store(owner, static_cast<float>(value.real));
+        return FinishAfterSetter<Chain, count>(frame, op, sp + vm::VALUE_SIZE);
     } else if constexpr (IsScopedVariable(A)) {
         // A global's, self's or other's variable pushed as its own push
         // copies it at once: found where its id hashes to, with nothing to
@@ -1002,10 +1076,13 @@ VMHandler WithSink(Sink sink, bool chain, uint8_t kind) {
         case Sink::PopOther:
             if constexpr (StoresInto(Sink::PopOther, A, B)) return WithChain<A, B, O, Sink::PopOther>(chain);
             else return nullptr;
+        case Sink::PopBuiltin:
+            if constexpr (A == Src::Builtin) return WithChain<A, B, O, Sink::PopBuiltin>(chain);
+            else return nullptr;
         default: break;
         }
-        // Member and element stores take no scoped operand.
-        if constexpr (HasScopedOperand(A, B)) {
+        // Member and element stores take no scoped operand nor a built-in.
+        if constexpr (HasScopedOperand(A, B) || HasBuiltinOperand(A, B)) {
             return nullptr;
         } else {
             switch (sink) {
@@ -1078,12 +1155,15 @@ VMHandler WithB(Src b, Op op, Sink sink, bool chain, uint8_t kind) {
     case Src::LocalElement:
     case Src::LocalElement2D:
     case Src::LocalElementMember:
-        // A scoped variable takes no member or element partner.
-        if constexpr (IsScopedVariable(A)) return nullptr;
+        // A scoped variable or a built-in takes no member or element partner.
+        if constexpr (IsScopedVariable(A) || A == Src::Builtin) return nullptr;
         else return WithLocalCompound<A>(b, op, sink, chain, kind);
     case Src::Global:
     case Src::Self:
     case Src::Other: return WithScopedSecond<A>(b, op, sink, chain, kind);
+    case Src::Builtin:
+        if constexpr (A == Src::Builtin) return WithOp<A, Src::Builtin>(op, sink, chain, kind);
+        else return nullptr;
     case Src::ConstValue:
     case Src::ConstDValue:
     case Src::ConstIValue: return nullptr;  // only moved
@@ -1131,6 +1211,7 @@ VMHandler Select(Src a, Src b, Op op, Sink sink, bool chain, uint8_t kind) {
         if (a == Src::Stack && sink == Sink::PopElement2D) {
             return chain ? DoMove<Src::Stack, Sink::PopElement2D, true> : DoMove<Src::Stack, Sink::PopElement2D, false>;
         }
+        if (a == Src::Stack && sink == Sink::PopBuiltin) return chain ? DoMove<Src::Stack, Sink::PopBuiltin, true> : nullptr;
         if (a == Src::Stack && sink == Sink::PopElementMember) {
             return chain ? DoMove<Src::Stack, Sink::PopElementMember, true>
                          : DoMove<Src::Stack, Sink::PopElementMember, false>;
@@ -1148,6 +1229,7 @@ VMHandler Select(Src a, Src b, Op op, Sink sink, bool chain, uint8_t kind) {
         case Src::Global: return chain ? DoMove<Src::Global, Sink::Push, true> : nullptr;
         case Src::Self: return chain ? DoMove<Src::Self, Sink::Push, true> : nullptr;
         case Src::Other: return chain ? DoMove<Src::Other, Sink::Push, true> : nullptr;
+        case Src::Builtin: return chain ? DoMove<Src::Builtin, Sink::Push, true> : nullptr;
         case Src::ConstValue:
             return chain ? DoMove<Src::ConstValue, Sink::Push, true> : DoMove<Src::ConstValue, Sink::Push, false>;
         case Src::ConstDValue:
@@ -1173,6 +1255,7 @@ VMHandler Select(Src a, Src b, Op op, Sink sink, bool chain, uint8_t kind) {
     case Src::Global: return WithB<Src::Global>(b, op, sink, chain, kind);
     case Src::Self: return WithB<Src::Self>(b, op, sink, chain, kind);
     case Src::Other: return WithB<Src::Other>(b, op, sink, chain, kind);
+    case Src::Builtin: return WithB<Src::Builtin>(b, op, sink, chain, kind);
     default: return nullptr;  // a constant is never the left operand of a fused sequence
     }
 }

@@ -9,6 +9,7 @@
 
 #include "Files/Code/VM_Call.h"
 #include "Files/Code/VM_FusedForms.h"
+#include "Files/Code/VM_FusedOperands.h"
 #include "Files/Code/VM_Handlers.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 
@@ -70,6 +71,21 @@ bool IsInstancePush(Code c, int32_t scope) { return IsScopedPush(c, scope) && Is
 // own store takes: the exact form, and an id no built-in variable has.
 bool IsScopedStore(Code c, int32_t scope) {
     return IsScopedPop(c, scope) && (c.ip[1] & kRefForm) == kPlainRef && IsPlainVariableId(c.ip[1]);
+}
+
+// A whole built-in variable of self's (named by self's scope or the
+// built-in scope) that is a number on the instance, with the number field
+// its push reads (`push`) or the setter its pop stores through.
+bool IsBuiltinNumber(Code c, bool push) {
+    const BuiltinVariableEntry* entry = VM_NumberBuiltin(static_cast<int32_t>(c.ip[1] & vm::VARREF_ID_MASK));
+    return entry != nullptr && (push ? entry->numberField != nullptr : entry->setNumber != nullptr);
+}
+bool IsBuiltinNumberPush(Code c) {
+    return (IsScopedPush(c, vm::SCOPE_SELF) || IsScopedPush(c, vm::SCOPE_BUILTIN)) && IsBuiltinNumber(c, true);
+}
+bool IsBuiltinNumberStore(Code c) {
+    return (IsScopedPop(c, vm::SCOPE_SELF) || IsScopedPop(c, vm::SCOPE_BUILTIN)) && (c.ip[1] & kRefForm) == kPlainRef &&
+           IsBuiltinNumber(c, false);
 }
 
 bool IsMemberOfLocal(Code c) { return IsLocalPush(c) && IsScopedPush(c.After(2), vm::SCOPE_STACKTOP); }
@@ -199,6 +215,7 @@ Src SourceAt(Code c) {
     if (IsGlobalPush(c)) return Src::Global;
     if (IsInstancePush(c, vm::SCOPE_SELF)) return Src::Self;
     if (IsInstancePush(c, vm::SCOPE_OTHER)) return Src::Other;
+    if (IsBuiltinNumberPush(c)) return Src::Builtin;
     if (VM_PushesShortConstant(word)) return Src::ConstE;
     if (opcode == vm::OP_PUSH && type == vm::TYPE_INT32 && c.Has(2)) return Src::ConstI;
     if (opcode == vm::OP_PUSH && type == vm::TYPE_DOUBLE && c.Has(3)) return Src::ConstD;
@@ -234,6 +251,7 @@ Sink SinkAt(Code c, Op op, Src a, Src b) {
         return Sink::Push;
     }
     if (IsPlainLocalPop(c)) return Sink::PopLocal;
+    if (a == Src::Builtin) return IsBuiltinNumberStore(c) ? Sink::PopBuiltin : Sink::Push;
     for (Sink store : {Sink::PopGlobal, Sink::PopSelf, Sink::PopOther}) {
         if (IsScopedStore(c, vmfused::ScopeCodeOf(vmfused::StoredBy(store)))) {
             return vmfused::StoresInto(store, a, b) ? store : Sink::Push;
@@ -248,6 +266,7 @@ Sink SinkAt(Code c, Op op, Src a, Src b) {
 VMFusedSequence Sequence(Code c, Src a, Src b) {
     VMFusedSequence m;
     if (vmfused::HasScopedOperand(a, b) && !vmfused::FusesScopedPair(a, b)) return m;
+    if (vmfused::HasBuiltinOperand(a, b) && !vmfused::FusesBuiltinPair(a, b)) return m;
     Code at = c.After(vmfused::WordsOf(a) + vmfused::WordsOf(b));
     Op op;
     if (!OpAt(at, a, b, &op)) return m;
@@ -302,7 +321,7 @@ VMFusedSequence Nested(Code c, Src a) {
     at = at.After(vmfused::WordsOf(b));
     Src third = SourceAt(at);
     if (third == Src::Stack || third == Src::LocalMember || vmfused::IsElement(third) ||
-        vmfused::IsScopedVariable(third)) {
+        vmfused::IsScopedVariable(third) || third == Src::Builtin) {
         return m;
     }
     at = at.After(vmfused::WordsOf(third));
@@ -345,7 +364,7 @@ VMFusedSequence VM_FusedMatch(const uint32_t* instruction, int64_t wordsLeft) {
     VMFusedSequence nested = Nested(c, first);
     if (nested.instructions > 0) return nested;
     if (first == Src::Local || first == Src::Arg || first == Src::LocalMember || first == Src::LocalElementMember ||
-        vmfused::IsScopedVariable(first)) {
+        vmfused::IsScopedVariable(first) || first == Src::Builtin) {
         Src second = SourceAt(c.After(vmfused::WordsOf(first)));
         if (second != Src::Stack) {
             VMFusedSequence m = Sequence(c, first, second);
@@ -374,10 +393,12 @@ VMFusedSequence VM_FusedMatch(const uint32_t* instruction, int64_t wordsLeft) {
     }
     // A local's or an argument's value stored into a local.
     if ((first == Src::Local || first == Src::Arg) && IsPlainLocalPop(c.After(2))) return Move(first, Sink::PopLocal, false);
-    // A plain push saves a pass of the loop only inside a chain.
-    if (first == Src::Local || first == Src::Arg || vmfused::IsScopedVariable(first)) {
+    // A plain push, and the value on the stack stored into a built-in
+    // number, save a pass of the loop only inside a chain.
+    if (first == Src::Local || first == Src::Arg || vmfused::IsScopedVariable(first) || first == Src::Builtin) {
         return Move(first, Sink::Push, true);
     }
+    if (first == Src::Stack && IsBuiltinNumberStore(c)) return Move(Src::Stack, Sink::PopBuiltin, true);
     // A small number made a value at once (every small constant passed as
     // a value): one instruction, and a step of a chain where one runs on.
     if (first == Src::ConstE && IsConvToValue(c.After(1))) return Move(Src::ConstValue, Sink::Push, false);

@@ -359,12 +359,6 @@ template <int Scope>
     return ObjectOf(Scope == vm::SCOPE_OTHER ? frame->other : frame->self);
 }
 
-// The number fields and setters are looked up as the code runs, so a table
-// registered again after preparation is still followed.
-[[gnu::always_inline]] inline const BuiltinVariableEntry* NumberBuiltin(int32_t id) {
-    return id < g_BuiltinInstanceVariableCount ? &g_BuiltinVariables[id] : nullptr;
-}
-
 // The handlers the instruction would have had without a built-in number.
 template <int Scope>
 uint8_t* PushAnyVariable(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
@@ -403,7 +397,7 @@ uint8_t* DoPushBuiltinNumber(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     auto id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
     ZZObjectBase* object = BuiltinOwner<Scope>(frame);
     if (!IsInstanceObject(object)) return PushNonInstanceMember<Scope>(op, sp, frame, object, id);
-    const BuiltinVariableEntry* entry = NumberBuiltin(id);
+    const BuiltinVariableEntry* entry = VM_NumberBuiltin(id);
     if (entry == nullptr || entry->numberField == nullptr) return PushAnyVariable<Scope>(op, sp, frame);
     uint8_t* top = sp - sizeof(RValue);
     VM_StoreReal(top, AsCInstance(object)->*(entry->numberField));
@@ -419,7 +413,7 @@ uint8_t* DoPopBuiltinNumber(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     auto id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
     ZZObjectBase* object = BuiltinOwner<Scope>(frame);
     if (!IsInstanceObject(object)) return PopNonInstanceMember<Scope>(op, sp, frame, object, id);
-    const BuiltinVariableEntry* entry = NumberBuiltin(id);
+    const BuiltinVariableEntry* entry = VM_NumberBuiltin(id);
     if (g_RollbackSessionRunning || entry == nullptr || entry->setNumber == nullptr ||
         !VM_HasItems(frame, sp, vm::VALUE_SIZE)) {
         return PopAnyVariable<Scope>(op, sp, frame);
@@ -433,7 +427,7 @@ uint8_t* DoPopBuiltinNumber(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
 // The built-in number handler of a whole-variable push or pop (variable
 // into variable), or null when `id` is no such variable of the scope.
 VMHandler BuiltinNumberHandler(bool push, int32_t scope, int32_t id) {
-    const BuiltinVariableEntry* entry = NumberBuiltin(id);
+    const BuiltinVariableEntry* entry = VM_NumberBuiltin(id);
     if (entry == nullptr || (push ? entry->numberField == nullptr : entry->setNumber == nullptr)) return nullptr;
     switch (scope) {
     case vm::SCOPE_SELF: return push ? DoPushBuiltinNumber<vm::SCOPE_SELF> : DoPopBuiltinNumber<vm::SCOPE_SELF>;

@@ -237,6 +237,106 @@ TEST_F(BuiltinNumbers, OtherWritesGiveTheGeneralResultsAndMessages) {
     }
 }
 
+// Number operations on built-in variables, each a sequence the VM may run
+// in one go (V = V + a, V = V * 2, V = V - x, b = V / 4, a branch on
+// V < 0.5, V + argument0 left for the sum returned), in a try block that
+// returns the message of an error a setter raises. `V` stands for the
+// variable as the form names it; `pushScope` is the scope pushed before
+// each of its pushes and pops (none for the scope in the word).
+std::string Operations(const std::string& name, const std::string& v, const std::string& x,
+                       const std::string& pushScope) {
+    std::string body = R"(    push.v arg.argument0
+    pop.v.v local.a
+    <P>push.v <V>
+    push.l.v local.a
+    add.v.v
+    <P>pop.v.v <V>
+    <P>push.v <V>
+    push.i.e 2
+    mul.i.v
+    <P>pop.v.v <V>
+    <P>push.v <V>
+    <P>push.v <X>
+    sub.v.v
+    <P>pop.v.v <V>
+    <P>push.v <V>
+    push.i.e 4
+    div.i.v
+    pop.v.v local.b
+    <P>push.v <V>
+    push.d 0.5
+    set.d.v lt
+    bf high
+    push.l.v local.b
+    push.i 1000
+    add.i.v
+    pop.v.v local.b
+high:
+    <P>push.v <V>
+    push.v arg.argument0
+    add.v.v
+    push.l.v local.b
+    add.v.v
+)";
+    auto replace = [&](const std::string& from, const std::string& to) {
+        for (size_t at = body.find(from); at != std::string::npos; at = body.find(from, at + to.size())) {
+            body.replace(at, from.size(), to);
+        }
+    };
+    replace("<P>", pushScope.empty() ? "" : "push.i.e " + pushScope + "\n    ");
+    replace("<V>", v);
+    replace("<X>", x);
+    return "[script " + name + R"( args=1 locals=2]
+    b main
+    push.v stacktop.message
+    b leave
+main:
+)" + kTryCatchAtFour + body + R"(leave:
+    call.i @@finish_catch@@ 0
+    popz.v
+    call.i @@try_unhook@@ 0
+    popz.v
+    ret.v
+)";
+}
+
+// Every number variable through those sequences, named by self's scope and
+// the built-in scope in the word (which the VM may run in one go) and with
+// the scope from the stack (which it runs one instruction at a time): the
+// same result, the same instance afterwards, the same message for a NaN
+// that a setter refuses (image_angle's), whatever the values.
+TEST_F(BuiltinNumbers, OperationsOnThemLeaveWhatTheGeneralOnesLeave) {
+    std::vector<const char*> variables = NumberVariables();
+    std::string game;
+    for (const char* variable : variables) {
+        for (const Form& form : kForms) {
+            if (form.onOther) continue;
+            const std::string v = std::string(form.scope) + "." + variable;
+            const std::string x = std::string(form.scope) + ".x";
+            game += Operations(ScriptName(variable, form, false), v, x, "");
+            game += Operations(ScriptName(variable, form, true), v + "{s}", x + "{s}", std::to_string(form.stackScope));
+        }
+    }
+    ASSERT_TRUE(Load(game)) << output;
+    const double values[] = {12.5, -90, 370.25, 0, 0.1, 1e10, std::nan("")};
+    for (const char* variable : variables) {
+        for (const Form& form : kForms) {
+            if (form.onOther) continue;
+            for (double value : values) {
+                CInstance* viaShort = Moving(nextId++);
+                CInstance* viaGeneral = Moving(nextId++);
+                RValue argument;
+                RValue_InitReal(&argument, value);
+                std::string shortResult = RunOn(ScriptName(variable, form, false), viaShort, false, argument);
+                std::string generalResult = RunOn(ScriptName(variable, form, true), viaGeneral, false, argument);
+                SCOPED_TRACE(std::string(form.label) + "." + variable + " with " + std::to_string(value));
+                EXPECT_EQ(shortResult, generalResult);
+                EXPECT_EQ(State(viaShort), State(viaGeneral));
+            }
+        }
+    }
+}
+
 // With a struct as self, x is the struct's own member: written and read
 // as any member, never as an instance's position.
 TEST_F(BuiltinNumbers, AStructsMemberOfABuiltinsNameIsAMember) {

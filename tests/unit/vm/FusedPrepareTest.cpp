@@ -16,6 +16,7 @@
 #include "Files/Code/VMBuffer.h"
 #include "Files/Code/VM_Handlers.h"
 #include "Files/Code/VM_Opcodes.h"
+#include "Files/Variable/Variable_BuiltIn.h"
 #include "Platform/MemoryManager.h"
 #include "tests/support/AssembleCode.h"
 
@@ -37,6 +38,22 @@ struct Case {
     std::string code;
     std::vector<int> fused;  // instructions that start a fused sequence
 };
+
+// Prepares the case's code and checks which instructions got a fused handler.
+void ExpectFused(const Case& c, uint32_t (*id)(const std::string&)) {
+    std::vector<uint32_t> words = AssembleCode(c.code, id).words;
+    auto* copy = static_cast<uint32_t*>(MemoryManager::Alloc(4 * words.size() + 4, __FILE__, __LINE__, true));
+    std::memcpy(copy, words.data(), 4 * words.size());
+    VMBuffer buffer(copy, static_cast<int32_t>(4 * words.size()), 0, 0, true);
+    buffer.Prepare();
+    for (int32_t i = 0; i < buffer.instructionCount; ++i) {
+        const uint32_t* at = copy + buffer.positions[i] / 4;
+        bool fused = buffer.ops[i].handler != VM_ChooseHandler(at, false);
+        bool expected = false;
+        for (int f : c.fused) expected = expected || f == i;
+        EXPECT_EQ(fused, expected) << c.what << ", instruction " << i;
+    }
+}
 
 TEST(FusedPrepare, OnlyTheFirstInstructionOfAMatchedSequenceChangesHandler) {
     const Case cases[] = {
@@ -127,20 +144,43 @@ TEST(FusedPrepare, OnlyTheFirstInstructionOfAMatchedSequenceChangesHandler) {
         {"other's variable + self's into other's", "push.v other.x\npush.v self.y\nadd.v.v\npop.v.v other.x", {0, 1, 2}},
         {"other's variable * constant into self's", "push.v other.x\npush.i.e 2\nmul.i.v\npop.v.v self.y", {0, 1}},
     };
-    for (const Case& c : cases) {
-        std::vector<uint32_t> words = AssembleCode(c.code, VariableId).words;
-        auto* copy = static_cast<uint32_t*>(MemoryManager::Alloc(4 * words.size() + 4, __FILE__, __LINE__, true));
-        std::memcpy(copy, words.data(), 4 * words.size());
-        VMBuffer buffer(copy, static_cast<int32_t>(4 * words.size()), 0, 0, true);
-        buffer.Prepare();
-        for (int32_t i = 0; i < buffer.instructionCount; ++i) {
-            const uint32_t* at = copy + buffer.positions[i] / 4;
-            bool fused = buffer.ops[i].handler != VM_ChooseHandler(at, false);
-            bool expected = false;
-            for (int f : c.fused) expected = expected || f == i;
-            EXPECT_EQ(fused, expected) << c.what << ", instruction " << i;
-        }
-    }
+    for (const Case& c : cases) ExpectFused(c, VariableId);
+}
+
+// The ids of the cases of built-in variables: the built-ins' own, after
+// the table is registered as a game's start registers it; the locals'
+// past them.
+uint32_t BuiltinOrLocalId(const std::string& name) {
+    if (name == "a") return 100003;
+    if (name == "b") return 100004;
+    const int32_t id = Variable_BuiltIn_Find(name.c_str());
+    if (id < 0) ADD_FAILURE() << "no built-in " << name;
+    return static_cast<uint32_t>(id);
+}
+
+// A built-in variable that is a number on self's instance is an operand
+// on the left, named by self's scope or the built-in scope, and a store
+// of the result; other's built-ins, and built-ins that are no number on
+// the instance, keep the handlers they have one by one.
+TEST(FusedPrepare, BuiltinNumbersAreOperandsAndStoresOfSelfsInstance) {
+    Variable_BuiltIn_Init();
+    const Case cases[] = {
+        // The store at the end runs on to the end of the code itself.
+        {"x + constant into x", "push.v self.x\npush.i.e 1\nadd.i.v\npop.v.v self.x", {0, 1, 3}},
+        {"x - y into y by the built-in scope",
+         "push.v builtin.x\npush.v builtin.y\nsub.v.v\npop.v.v builtin.y", {0, 1, 2, 3}},
+        {"x >= constant, branch", "top:\npush.v self.x\npush.i.e 100\nset.i.v ge\nbf top", {0, 1}},
+        {"x * local into a local", "push.v self.x\npush.l.v local.a\nmul.v.v\npop.v.v local.b", {0, 1, 2}},
+        {"x + argument left on the stack", "push.v self.x\npush.v arg.argument0\nadd.v.v\npopz.v", {0, 1}},
+        {"other's x is no operand", "push.v other.x\npush.i.e 1\nadd.i.v\npop.v.v other.x", {1}},
+        {"a built-in that is no number on the instance is no operand",
+         "push.v self.image_number\npush.i.e 1\nadd.i.v\npopz.v", {1}},
+        {"a store into a built-in that is no number runs alone",
+         "push.v self.x\npush.i.e 1\nadd.i.v\npop.v.v self.image_number", {0, 1}},
+        {"x after a local is no pair: each pushed alone for the store after them",
+         "push.l.v local.a\npush.v self.x\nadd.v.v\npop.v.v local.b", {0, 1, 2}},
+    };
+    for (const Case& c : cases) ExpectFused(c, BuiltinOrLocalId);
 }
 
 } // namespace
