@@ -115,11 +115,12 @@ struct alignas(64) VMExecFrame {
     int32_t localsSupplied;
     RValue* args;
     VMFrameMarker* marker; // marker of the innermost running function
-    // The running code's prepared buffer; its ops and end are kept beside
-    // it for the loop and jumps, the rest of its arrays are read through it.
+    // The running code's prepared buffer; its ops are kept beside it for
+    // calls and jumps, the rest of it is read through it. Its end is not
+    // kept: only an entry's end and the rare jump onto the end read it, and
+    // every call and return into another unit would move it twice.
     VMBuffer* buffer;
     VMOp* ops;
-    VMOp* end;
     uint8_t* stackLimit;   // block + VM_STACK_RESERVE; the block's top while a throw is on its way
     int32_t callDepth;     // script calls running inside this frame
     int32_t outerDepth;    // script functions running in the outer entries
@@ -295,13 +296,15 @@ inline void VM_SetNext(VMExecFrame* frame, int32_t number) { frame->pc = frame->
 // The prepared instruction the frame is running (for helpers that are not
 // handed it).
 inline VMOp* VM_RunningOp(const VMExecFrame* frame) { return frame->pc - 1; }
+// The op after the last of the frame's code (its end), or null while the
+// frame has no code.
+inline VMOp* VM_EndOp(const VMExecFrame* frame) { return frame->buffer != nullptr ? frame->buffer->end : nullptr; }
 // Makes the frame run the instruction after the last (the end of the code).
-inline void VM_SetAtEnd(VMExecFrame* frame) { frame->pc = frame->end; }
+inline void VM_SetAtEnd(VMExecFrame* frame) { frame->pc = VM_EndOp(frame); }
 // Gives the frame a prepared buffer.
 inline void VM_TakePrepared(VMExecFrame* frame, VMBuffer* buffer) {
     frame->buffer = buffer;
     frame->ops = buffer->ops;
-    frame->end = buffer->end;
 }
 // The running code's words and their size in bytes.
 inline const uint32_t* VM_CodeWords(const VMExecFrame* frame) { return frame->buffer->words; }

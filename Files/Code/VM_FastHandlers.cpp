@@ -393,7 +393,7 @@ uint8_t* DoJump(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     int32_t number = op->target;
     if (number < 0) [[unlikely]] return JumpOutOfCode(op, sp, frame);
     VMOp* to = frame->ops + number;
-    if (to >= frame->end || sp < frame->stackLimit || VM_ChainTooDeep(frame)) [[unlikely]] {
+    if (to >= frame->buffer->end || sp < frame->stackLimit || VM_ChainTooDeep(frame)) [[unlikely]] {
         return JumpThroughLoop(to, sp, frame);
     }
     frame->pc = to + 1;
