@@ -16,6 +16,7 @@
 #include "Files/Code/VM_ObjectStore.h"
 #include "Files/Code/VM_StackItems.h"
 #include "Files/Code/VM_Variables.h"
+#include "Files/Instance/CInstance.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Global.h"
 
@@ -330,6 +331,14 @@ template <Op O>
 // hand over, no reference to release.
 [[gnu::always_inline]] inline bool Overwritable(const RValue* cell) { return !RValue_KindMayOwn(cell->kind); }
 
+// Self's instance, whose built-in numbers self's and the built-in scope
+// name; null when self is no instance (a struct, in a constructor or a with
+// over one, whose member of the same name the general handlers find).
+[[gnu::always_inline]] inline CInstance* SelfInstance(const VMExecFrame* frame) {
+    ZZObjectBase* self = ObjectOf(frame->self);
+    return IsInstanceObject(self) ? AsCInstance(self) : nullptr;
+}
+
 // A built-in number of self's instance `owner` as a double, as its push
 // reads it, when the variable in the reference word still has a number field.
 [[gnu::always_inline]] inline bool ReadBuiltinNumber(const CInstance* owner, uint32_t ref, double* out) {
@@ -473,7 +482,7 @@ uint8_t* DoFused(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     // Self's instance, whose built-in numbers the sequence reads and writes.
     CInstance* owner = nullptr;
     if constexpr (HasBuiltinOperand(A, B)) {
-        owner = VM_SelfInstance(frame);
+        owner = SelfInstance(frame);
         if (owner == nullptr) return RunFirstOnly(op, sp, frame);
     }
     double a, b;
@@ -774,7 +783,7 @@ uint8_t* DoMove(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
         VM_StoreReal(top, value);
         return Finish<Chain, count>(frame, op, top);
     } else if constexpr (A == Src::Builtin) {
-        const CInstance* owner = VM_SelfInstance(frame);
+        const CInstance* owner = SelfInstance(frame);
         double value;
         if (owner == nullptr || !ReadBuiltinNumber(owner, ip[1], &value)) return RunFirstOnly(op, sp, frame);
         uint8_t* top = sp - sizeof(RValue);
@@ -783,7 +792,7 @@ uint8_t* DoMove(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     } else if constexpr (K == Sink::PopBuiltin) {
         // A number on the stack stored through the setter; any other value
         // is left to the pop.
-        CInstance* owner = VM_SelfInstance(frame);
+        CInstance* owner = SelfInstance(frame);
         BuiltinNumberSetter store = BuiltinNumberStore(ip[1]);
         if (owner == nullptr || store == nullptr || !VM_HasItems(frame, sp, vm::VALUE_SIZE)) {
             return RunFirstOnly(op, sp, frame);

@@ -8,7 +8,6 @@
 #include "Files/Code/VM.h"
 #include "Files/Code/VM_Compare.h"
 #include "Files/Code/VM_Opcodes.h"
-#include "Files/Instance/CInstance.h"
 #include "Files/Instance/ObjectMemberMap.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Files/Variable/Variable_BuiltIn.h"
@@ -38,14 +37,6 @@ inline bool VM_IsPlainValue(const RValue* v) {
 // so a table registered again after preparation is still followed.
 [[gnu::always_inline]] inline const BuiltinVariableEntry* VM_NumberBuiltin(int32_t id) {
     return id < g_BuiltinInstanceVariableCount ? &g_BuiltinVariables[id] : nullptr;
-}
-
-// Self's instance, whose built-in numbers self's and the built-in scope
-// name; null when self is no instance (a struct, in a constructor or a with
-// over one, whose member of the same name the general handlers find).
-[[gnu::always_inline]] inline CInstance* VM_SelfInstance(const VMExecFrame* frame) {
-    ZZObjectBase* self = ObjectOf(frame->self);
-    return IsInstanceObject(self) ? AsCInstance(self) : nullptr;
 }
 
 // The object when it is a plain struct (not an instance, no slot array).
