@@ -10,15 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "Files/Code/Code_Unit.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/SharedString.h"
+#include "Files/Code/VMBuffer.h"
 #include "Files/Code/ZZQXNException.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/ZZObjectBase.h"
+#include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Global.h"
+#include "tests/support/AssembleCode.h"
 #include "tests/support/InstanceWorld.h"
 #include "TryHook.h"
 #include "VMTestEnv.h"
@@ -335,6 +339,58 @@ TEST_F(BuiltinNumbers, OperationsOnThemLeaveWhatTheGeneralOnesLeave) {
             }
         }
     }
+}
+
+// image_angle = image_angle + a with a NaN, which the setter refuses with an
+// error: the caught error's call stack names the line of the store, where
+// the one-instruction-at-a-time code raises it, not the line where the
+// sequence begins.
+TEST_F(BuiltinNumbers, AnErrorASetterRaisesInASequenceNamesTheStore) {
+    ASSERT_TRUE(Load(std::string(R"(
+[script angle args=1 locals=1]
+    b main
+    call.i show_debug_message 1
+    popz.v
+    call.i @@finish_catch@@ 0
+    popz.v
+    call.i @@try_unhook@@ 0
+    popz.v
+    exit.i
+main:
+)") + kTryCatchAtFour + R"(    push.v arg.argument0
+    pop.v.v local.a
+    push.v self.image_angle
+    push.l.v local.a
+    add.v.v
+    pop.v.v self.image_angle
+    exit.i
+)")) << output;
+    CCode* code = Script_Get(Script_FindIdByName("angle") - 100000)->GetCode();
+    ASSERT_NE(code, nullptr);
+    const VMBuffer* buffer = code->codeBuffer;
+    const uint32_t addWord = AssembleCode("add.v.v").words.at(0);
+    int32_t add = -1;
+    for (int32_t pos = 0; pos + 4 <= buffer->size; pos += 4) {
+        if (buffer->words[pos / 4] == addWord) add = pos;
+    }
+    ASSERT_GT(add, 16);
+    // Source lines 1 to 5 (texts L0 to L4): the code before the sequence,
+    // the push of image_angle, the local's push, the add and the store.
+    uint32_t pairs[] = {0, 0, static_cast<uint32_t>(add - 16), 3, static_cast<uint32_t>(add - 8), 6,
+                        static_cast<uint32_t>(add), 9, static_cast<uint32_t>(add + 4), 12};
+    VMBuffer lines(pairs, sizeof pairs, 0, 0, false);
+    VMBuffer* savedLines = code->lineBuffer;
+    const char* savedSource = code->source;
+    code->lineBuffer = &lines;
+    code->source = "L0\nL1\nL2\nL3\nL4\n";
+    RValue argument;
+    RValue_InitReal(&argument, std::nan(""));
+    output.clear();
+    RunOn("angle", Moving(nextId++), false, argument);
+    code->lineBuffer = savedLines;
+    code->source = savedSource;
+    EXPECT_NE(output.find("Attempting to set image angle to NaN"), std::string::npos) << output;
+    EXPECT_NE(output.find(" at qxn_Script_angle (line 5) - L4\n"), std::string::npos) << output;
 }
 
 // With a struct as self, x is the struct's own member: written and read
