@@ -187,13 +187,14 @@ constexpr bool IsPartnerOf(Src scoped, Src s) {
 }
 constexpr bool HasScopedOperand(Src a, Src b) { return IsScopedVariable(a) || IsScopedVariable(b); }
 // A built-in number is fused as the left operand, with what code mostly
-// combines it with (x + 1, x - xprevious, x * scale, y < limit, x + hspeed):
-// a constant, a local, an argument or another built-in number; the result
-// left, stored into a local or into a built-in number, or branched on.
+// combines it with (x + 1, x - xprevious, x * scale, y < limit, x + dx):
+// a constant, a local, an argument, another built-in number or a variable
+// of self's; the result left, stored into a local or into a built-in
+// number, or branched on.
 constexpr bool HasBuiltinOperand(Src a, Src b) { return a == Src::Builtin || b == Src::Builtin; }
 constexpr bool FusesBuiltinPair(Src a, Src b) {
-    return a == Src::Builtin && (b == Src::Builtin || b == Src::Local || b == Src::Arg || b == Src::ConstE ||
-                                 b == Src::ConstI || b == Src::ConstD);
+    return a == Src::Builtin && (b == Src::Builtin || b == Src::Self || b == Src::Local || b == Src::Arg ||
+                                 b == Src::ConstE || b == Src::ConstI || b == Src::ConstD);
 }
 // Whether operands a and b fuse as a pair with a scoped variable among them.
 constexpr bool FusesScopedPair(Src a, Src b) {

@@ -1138,7 +1138,9 @@ VMHandler WithScopedSecond(Src b, Op op, Sink sink, bool chain, uint8_t kind) {
         if constexpr (FusesScopedPair(A, Src::Global)) return WithOp<A, Src::Global>(op, sink, chain, kind);
         break;
     case Src::Self:
-        if constexpr (FusesScopedPair(A, Src::Self)) return WithOp<A, Src::Self>(op, sink, chain, kind);
+        if constexpr (FusesScopedPair(A, Src::Self) || FusesBuiltinPair(A, Src::Self)) {
+            return WithOp<A, Src::Self>(op, sink, chain, kind);
+        }
         break;
     case Src::Other:
         if constexpr (FusesScopedPair(A, Src::Other)) return WithOp<A, Src::Other>(op, sink, chain, kind);

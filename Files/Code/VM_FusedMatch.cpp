@@ -265,8 +265,10 @@ Sink SinkAt(Code c, Op op, Src a, Src b) {
 // Operands a and b, then an operation and what follows it, from `c` on.
 VMFusedSequence Sequence(Code c, Src a, Src b) {
     VMFusedSequence m;
-    if (vmfused::HasScopedOperand(a, b) && !vmfused::FusesScopedPair(a, b)) return m;
-    if (vmfused::HasBuiltinOperand(a, b) && !vmfused::FusesBuiltinPair(a, b)) return m;
+    if (vmfused::HasBuiltinOperand(a, b) ? !vmfused::FusesBuiltinPair(a, b)
+                                         : vmfused::HasScopedOperand(a, b) && !vmfused::FusesScopedPair(a, b)) {
+        return m;
+    }
     Code at = c.After(vmfused::WordsOf(a) + vmfused::WordsOf(b));
     Op op;
     if (!OpAt(at, a, b, &op)) return m;

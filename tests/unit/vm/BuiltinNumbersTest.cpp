@@ -242,11 +242,11 @@ TEST_F(BuiltinNumbers, OtherWritesGiveTheGeneralResultsAndMessages) {
 }
 
 // Number operations on built-in variables, each a sequence the VM may run
-// in one go (V = V + a, V = V * 2, V = V - x, b = V / 4, a branch on
-// V < 0.5, V + argument0 left for the sum returned), in a try block that
-// returns the message of an error a setter raises. `V` stands for the
-// variable as the form names it; `pushScope` is the scope pushed before
-// each of its pushes and pops (none for the scope in the word).
+// in one go (V = V + a, V = V * 2, V = V - x, V = V + self's d, b = V / 4,
+// a branch on V < 0.5, V + argument0 left for the sum returned), in a try
+// block that returns the message of an error a setter raises. `V` stands
+// for the variable as the form names it; `pushScope` is the scope pushed
+// before each of its pushes and pops (none for the scope in the word).
 std::string Operations(const std::string& name, const std::string& v, const std::string& x,
                        const std::string& pushScope) {
     std::string body = R"(    push.v arg.argument0
@@ -262,6 +262,12 @@ std::string Operations(const std::string& name, const std::string& v, const std:
     <P>push.v <V>
     <P>push.v <X>
     sub.v.v
+    <P>pop.v.v <V>
+    push.l.v local.a
+    pop.v.v self.d
+    <P>push.v <V>
+    push.v self.d
+    add.v.v
     <P>pop.v.v <V>
     <P>push.v <V>
     push.i.e 4

@@ -153,6 +153,7 @@ TEST(FusedPrepare, OnlyTheFirstInstructionOfAMatchedSequenceChangesHandler) {
 uint32_t BuiltinOrLocalId(const std::string& name) {
     if (name == "a") return 100003;
     if (name == "b") return 100004;
+    if (name == "dx") return 100005;
     const int32_t id = Variable_BuiltIn_Find(name.c_str());
     if (id < 0) ADD_FAILURE() << "no built-in " << name;
     return static_cast<uint32_t>(id);
@@ -172,6 +173,8 @@ TEST(FusedPrepare, BuiltinNumbersAreOperandsAndStoresOfSelfsInstance) {
         {"x >= constant, branch", "top:\npush.v self.x\npush.i.e 100\nset.i.v ge\nbf top", {0, 1}},
         {"x * local into a local", "push.v self.x\npush.l.v local.a\nmul.v.v\npop.v.v local.b", {0, 1, 2}},
         {"x + argument left on the stack", "push.v self.x\npush.v arg.argument0\nadd.v.v\npopz.v", {0, 1}},
+        {"x + self's variable into x", "push.v self.x\npush.v self.dx\nadd.v.v\npop.v.v self.x", {0, 1, 2, 3}},
+        {"x + a global is no pair", "push.v self.x\npush.v global.dx\nadd.v.v\npop.v.v local.a", {0, 1, 2}},
         {"other's x is no operand", "push.v other.x\npush.i.e 1\nadd.i.v\npop.v.v other.x", {1}},
         {"a built-in that is no number on the instance is no operand",
          "push.v self.image_number\npush.i.e 1\nadd.i.v\npopz.v", {1}},
