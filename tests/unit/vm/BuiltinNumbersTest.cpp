@@ -10,11 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "Files/Code/Code_Unit.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/SharedString.h"
-#include "Files/Code/VMBuffer.h"
 #include "Files/Code/ZZQXNException.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/ZZObjectBase.h"
@@ -22,8 +20,8 @@
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Global.h"
-#include "tests/support/AssembleCode.h"
 #include "tests/support/InstanceWorld.h"
+#include "SourceLines.h"
 #include "TryHook.h"
 #include "VMTestEnv.h"
 
@@ -54,8 +52,9 @@ std::string WriteThenRead(const std::string& name, const std::string& variable, 
 // A script that runs `body` (which leaves one value) in a try block and
 // returns that value, or the message of what the body threw: the throw is
 // caught inside the VM, which releases what the body left on the stack.
-std::string Caught(const std::string& name, const std::string& body) {
-    return "[script " + name + R"(]
+// `declares` names the script's arguments and locals (" args=1 locals=2").
+std::string Caught(const std::string& name, const std::string& body, const std::string& declares = "") {
+    return "[script " + name + declares + R"(]
     b main
     push.v stacktop.message
     b leave
@@ -296,18 +295,7 @@ high:
     replace("<P>", pushScope.empty() ? "" : "push.i.e " + pushScope + "\n    ");
     replace("<V>", v);
     replace("<X>", x);
-    return "[script " + name + R"( args=1 locals=2]
-    b main
-    push.v stacktop.message
-    b leave
-main:
-)" + kTryCatchAtFour + body + R"(leave:
-    call.i @@finish_catch@@ 0
-    popz.v
-    call.i @@try_unhook@@ 0
-    popz.v
-    ret.v
-)";
+    return Caught(name, body, " args=1 locals=2");
 }
 
 // Every number variable through those sequences, named by self's scope and
@@ -352,18 +340,7 @@ TEST_F(BuiltinNumbers, OperationsOnThemLeaveWhatTheGeneralOnesLeave) {
 // the one-instruction-at-a-time code raises it, not the line where the
 // sequence begins.
 TEST_F(BuiltinNumbers, AnErrorASetterRaisesInASequenceNamesTheStore) {
-    ASSERT_TRUE(Load(std::string(R"(
-[script angle args=1 locals=1]
-    b main
-    call.i show_debug_message 1
-    popz.v
-    call.i @@finish_catch@@ 0
-    popz.v
-    call.i @@try_unhook@@ 0
-    popz.v
-    exit.i
-main:
-)") + kTryCatchAtFour + R"(    push.v arg.argument0
+    ASSERT_TRUE(Load("[script angle args=1 locals=1]\n" + std::string(kShowCaughtAtFour) + kTryCatchAtFour + R"(    push.v arg.argument0
     pop.v.v local.a
     push.v self.image_angle
     push.l.v local.a
@@ -373,28 +350,18 @@ main:
 )")) << output;
     CCode* code = Script_Get(Script_FindIdByName("angle") - 100000)->GetCode();
     ASSERT_NE(code, nullptr);
-    const VMBuffer* buffer = code->codeBuffer;
-    const uint32_t addWord = AssembleCode("add.v.v").words.at(0);
-    int32_t add = -1;
-    for (int32_t pos = 0; pos + 4 <= buffer->size; pos += 4) {
-        if (buffer->words[pos / 4] == addWord) add = pos;
-    }
+    const int32_t add = LastPositionOf(code->codeBuffer, "add.v.v");
     ASSERT_GT(add, 16);
-    // Source lines 1 to 5 (texts L0 to L4): the code before the sequence,
-    // the push of image_angle, the local's push, the add and the store.
-    uint32_t pairs[] = {0, 0, static_cast<uint32_t>(add - 16), 3, static_cast<uint32_t>(add - 8), 6,
-                        static_cast<uint32_t>(add), 9, static_cast<uint32_t>(add + 4), 12};
-    VMBuffer lines(pairs, sizeof pairs, 0, 0, false);
-    VMBuffer* savedLines = code->lineBuffer;
-    const char* savedSource = code->source;
-    code->lineBuffer = &lines;
-    code->source = "L0\nL1\nL2\nL3\nL4\n";
     RValue argument;
     RValue_InitReal(&argument, std::nan(""));
     output.clear();
-    RunOn("angle", Moving(nextId++), false, argument);
-    code->lineBuffer = savedLines;
-    code->source = savedSource;
+    {
+        // Source lines 1 to 5 (texts L0 to L4): the code before the
+        // sequence, the push of image_angle, the local's push, the add and
+        // the store.
+        SourceLines lines(code, {add - 16, add - 8, add, add + 4});
+        EXPECT_EQ(RunOn("angle", Moving(nextId++), false, argument), "caught");
+    }
     EXPECT_NE(output.find("Attempting to set image angle to NaN"), std::string::npos) << output;
     EXPECT_NE(output.find(" at qxn_Script_angle (line 5) - L4\n"), std::string::npos) << output;
 }

@@ -16,9 +16,9 @@
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
 #include "Platform/NativeStack.h"
+#include "SourceLines.h"
 #include "TryHook.h"
 #include "VMTestEnv.h"
-#include "tests/support/AssembleCode.h"
 
 namespace {
 
@@ -51,26 +51,14 @@ TEST_F(FusedErrors, AnErrorInsideASequenceNamesTheFailingInstruction) {
     ASSERT_GE(id, 100000);
     CCode* code = Script_Get(id - 100000)->GetCode();
     ASSERT_NE(code, nullptr);
-    const VMBuffer* buffer = code->codeBuffer;
-    const uint32_t addWord = AssembleCode("add.i.v").words.at(0);
-    int32_t add = -1;
-    for (int32_t pos = 0; pos + 4 <= buffer->size; pos += 4) {
-        if (buffer->words[pos / 4] == addWord) add = pos;
-    }
+    const int32_t add = LastPositionOf(code->codeBuffer, "add.i.v");
     ASSERT_GT(add, 12);
-    // Source lines 1 to 5 (texts L0 to L4): the code before the sequence,
-    // push.l.v, push.i.e, add, pop; a text's lines count from 1.
-    uint32_t pairs[] = {0, 0, static_cast<uint32_t>(add - 12), 3, static_cast<uint32_t>(add - 4), 6,
-                        static_cast<uint32_t>(add), 9, static_cast<uint32_t>(add + 4), 12};
-    VMBuffer lines(pairs, sizeof pairs, 0, 0, false);
-    const char* source = "L0\nL1\nL2\nL3\nL4\n";
-    VMBuffer* savedLines = code->lineBuffer;
-    const char* savedSource = code->source;
-    code->lineBuffer = &lines;
-    code->source = source;
-    Run("bad");
-    code->lineBuffer = savedLines;
-    code->source = savedSource;
+    {
+        // Source lines 1 to 5 (texts L0 to L4): the code before the
+        // sequence, push.l.v, push.i.e, add, pop; a text's lines count from 1.
+        SourceLines lines(code, {add - 12, add - 4, add, add + 4});
+        Run("bad");
+    }
     EXPECT_NE(output.find("DoAdd :2: undefined value"), std::string::npos) << output;
     EXPECT_NE(output.find(" at qxn_Script_bad (line 4) - L3\n"), std::string::npos) << output;
 }
@@ -137,14 +125,7 @@ TEST_F(FusedErrors, AnErrorInAScriptExecutedByItsIdNamesTheCallersCall) {
         // Source lines 1 to 5 (texts L0 to L4): the code before the push,
         // the push, the conversion, the call and what follows.
         const int32_t* at = buffer->positions + joined;
-        uint32_t pairs[] = {0, 0, static_cast<uint32_t>(at[0]), 3, static_cast<uint32_t>(at[1]), 6,
-                            static_cast<uint32_t>(at[2]), 9, static_cast<uint32_t>(at[3]), 12};
-        VMBuffer lines(pairs, sizeof pairs, 0, 0, false);
-        const char* source = "L0\nL1\nL2\nL3\nL4\n";
-        VMBuffer* savedLines = code->lineBuffer;
-        const char* savedSource = code->source;
-        code->lineBuffer = &lines;
-        code->source = source;
+        SourceLines lines(code, {at[0], at[1], at[2], at[3]});
         if (plain) {
             for (int32_t i = 0; i < buffer->instructionCount; ++i) {
                 uint32_t word = buffer->ops[i].word;
@@ -155,8 +136,6 @@ TEST_F(FusedErrors, AnErrorInAScriptExecutedByItsIdNamesTheCallersCall) {
         }
         output.clear();
         Run("caller");
-        code->lineBuffer = savedLines;
-        code->source = savedSource;
         shown[plain] = output;
     }
     EXPECT_EQ(shown[0], shown[1]);
