@@ -348,6 +348,11 @@ template <Op O>
     return true;
 }
 
+// What a built-in number operand or store is where self is no instance: a
+// variable of self's, found among its members.
+constexpr Src AsMember(Src s) { return s == Src::Builtin ? Src::Self : s; }
+constexpr Sink AsMember(Sink k) { return k == Sink::PopBuiltin ? Sink::PopSelf : k; }
+
 // The setter a store of a number into the built-in variable in the
 // reference word goes through, as its pop stores it; null when the store
 // takes the general way: the variable has none now, or a rollback session
@@ -436,6 +441,16 @@ template <Judge J>
 // BranchTrue is taken when it passes, of BranchFalse when it fails.
 template <Src A, Src B, Op O, Sink K, bool Chain, Judge J = Judge::ByWord>
 uint8_t* DoFused(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    // Self's instance, whose built-in numbers the sequence reads and writes;
+    // on a struct (a constructor's or a method's self, a with over one)
+    // they are its members, as self's variables of any other name.
+    CInstance* owner = nullptr;
+    if constexpr (HasBuiltinOperand(A, B)) {
+        owner = SelfInstance(frame);
+        if (owner == nullptr) {
+            return DoFused<AsMember(A), AsMember(B), O, AsMember(K), Chain, J>(op, sp, frame);
+        }
+    }
     const uint32_t* extra = op->extra;
     constexpr int wordsB = WordsOf(A), wordsOp = wordsB + WordsOf(B), wordsSink = wordsOp + 1;
     constexpr int firstB = InstructionsOf(A), firstOp = firstB + InstructionsOf(B), firstSink = firstOp + 1;
@@ -479,12 +494,6 @@ uint8_t* DoFused(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     bool homeA = false, homeB = false;
     if constexpr (IsScopedVariable(A)) memberA = ScopedCell<A>(frame, ip[1], &homeA);
     if constexpr (IsScopedVariable(B)) memberB = ScopedCell<B>(frame, ip[wordsB + 1], &homeB);
-    // Self's instance, whose built-in numbers the sequence reads and writes.
-    CInstance* owner = nullptr;
-    if constexpr (HasBuiltinOperand(A, B)) {
-        owner = SelfInstance(frame);
-        if (owner == nullptr) return RunFirstOnly(op, sp, frame);
-    }
     double a, b;
     const RValue* elementA = nullptr;
     if constexpr (A == Src::Builtin) {
@@ -784,8 +793,9 @@ uint8_t* DoMove(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
         return Finish<Chain, count>(frame, op, top);
     } else if constexpr (A == Src::Builtin) {
         const CInstance* owner = SelfInstance(frame);
+        if (owner == nullptr) return DoMove<Src::Self, K, Chain>(op, sp, frame);
         double value;
-        if (owner == nullptr || !ReadBuiltinNumber(owner, ip[1], &value)) return RunFirstOnly(op, sp, frame);
+        if (!ReadBuiltinNumber(owner, ip[1], &value)) return RunFirstOnly(op, sp, frame);
         uint8_t* top = sp - sizeof(RValue);
         VM_StoreReal(top, value);
         return Finish<Chain, count>(frame, op, top);

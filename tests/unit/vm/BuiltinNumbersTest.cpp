@@ -335,6 +335,67 @@ TEST_F(BuiltinNumbers, OperationsOnThemLeaveWhatTheGeneralOnesLeave) {
     }
 }
 
+// A script `make_<variable>` that gives back a struct with members of the
+// built-in's name, x and d.
+std::string StructMaker(const char* variable) {
+    std::string game =
+        std::string("[script make_") + variable + " locals=1]\n    call.i @@NewObject@@ 0\n    pop.v.v local.o\n";
+    for (auto [member, value] : {std::pair{std::string(variable), 3}, {"x", 4}, {"d", 5}}) {
+        game += "    push.i.e " + std::to_string(value) + "\n    conv.i.v\n    push.l.v local.o\n    pop.v.v stacktop." +
+                member + "\n";
+    }
+    return game + "    push.l.v local.o\n    ret.v\n";
+}
+
+// The same operations with a struct as self, whose members of the
+// built-ins' names they then read and write: the same results and the
+// same members afterwards as the general handlers give.
+TEST_F(BuiltinNumbers, OperationsOnAStructsMembersOfTheirNamesLeaveWhatTheGeneralOnesLeave) {
+    std::vector<const char*> variables = NumberVariables();
+    std::string game;
+    for (const char* variable : variables) {
+        game += StructMaker(variable);
+        for (const Form& form : kForms) {
+            if (form.onOther) continue;
+            const std::string v = std::string(form.scope) + "." + variable;
+            const std::string x = std::string(form.scope) + ".x";
+            game += Operations(ScriptName(variable, form, false), v, x, "");
+            game += Operations(ScriptName(variable, form, true), v + "{s}", x + "{s}", std::to_string(form.stackScope));
+        }
+    }
+    ASSERT_TRUE(Load(game)) << output;
+    auto members = [](const RValue& holder, const char* variable) {
+        std::string text;
+        for (const char* name : {variable, "x", "d"}) {
+            RValue* member = holder.obj->FindMember(name);
+            text += std::string(name) + "=" + (member != nullptr ? Describe(*member) : "none") + " ";
+        }
+        return text;
+    };
+    const double values[] = {12.5, -90, 0, 1e10, std::nan("")};
+    for (const char* variable : variables) {
+        for (const Form& form : kForms) {
+            if (form.onOther) continue;
+            for (double value : values) {
+                RValue viaShort = Run((std::string("make_") + variable).c_str());
+                RValue viaGeneral = Run((std::string("make_") + variable).c_str());
+                ASSERT_TRUE(RValue_IsObject(&viaShort) && RValue_IsObject(&viaGeneral)) << variable;
+                RValue argument;
+                RValue_InitReal(&argument, value);
+                std::string shortResult = RunOn(ScriptName(variable, form, false),
+                                                reinterpret_cast<CInstance*>(viaShort.obj), false, argument);
+                std::string generalResult = RunOn(ScriptName(variable, form, true),
+                                                  reinterpret_cast<CInstance*>(viaGeneral.obj), false, argument);
+                SCOPED_TRACE(std::string(form.label) + "." + variable + " on a struct with " + std::to_string(value));
+                EXPECT_EQ(shortResult, generalResult);
+                EXPECT_EQ(members(viaShort, variable), members(viaGeneral, variable));
+                RValue_Free(&viaShort);
+                RValue_Free(&viaGeneral);
+            }
+        }
+    }
+}
+
 // image_angle = image_angle + a with a NaN, which the setter refuses with an
 // error: the caught error's call stack names the line of the store, where
 // the one-instruction-at-a-time code raises it, not the line where the
