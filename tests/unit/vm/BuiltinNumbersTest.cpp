@@ -298,15 +298,24 @@ high:
     return Caught(name, body, " args=1 locals=2");
 }
 
-// Every number variable through those sequences, named by self's scope and
-// the built-in scope in the word (which the VM may run in one go) and with
-// the scope from the stack (which it runs one instruction at a time): the
-// same result, the same instance afterwards, the same message for a NaN
-// that a setter refuses (image_angle's), whatever the values.
-TEST_F(BuiltinNumbers, OperationsOnThemLeaveWhatTheGeneralOnesLeave) {
-    std::vector<const char*> variables = NumberVariables();
+// A script `make_<variable>` that gives back a struct with members of the
+// built-in's name, x and d.
+std::string StructMaker(const char* variable) {
+    std::string game =
+        std::string("[script make_") + variable + " locals=1]\n    call.i @@NewObject@@ 0\n    pop.v.v local.o\n";
+    for (auto [member, value] : {std::pair{std::string(variable), 3}, {"x", 4}, {"d", 5}}) {
+        game += "    push.i.e " + std::to_string(value) + "\n    conv.i.v\n    push.l.v local.o\n    pop.v.v stacktop." +
+                member + "\n";
+    }
+    return game + "    push.l.v local.o\n    ret.v\n";
+}
+
+// For every variable, its operations in the short and the general shape
+// for each form on self, and its struct maker.
+std::string OperationsGame(const std::vector<const char*>& variables) {
     std::string game;
     for (const char* variable : variables) {
+        game += StructMaker(variable);
         for (const Form& form : kForms) {
             if (form.onOther) continue;
             const std::string v = std::string(form.scope) + "." + variable;
@@ -315,7 +324,17 @@ TEST_F(BuiltinNumbers, OperationsOnThemLeaveWhatTheGeneralOnesLeave) {
             game += Operations(ScriptName(variable, form, true), v + "{s}", x + "{s}", std::to_string(form.stackScope));
         }
     }
-    ASSERT_TRUE(Load(game)) << output;
+    return game;
+}
+
+// Every number variable through those sequences, named by self's scope and
+// the built-in scope in the word (which the VM may run in one go) and with
+// the scope from the stack (which it runs one instruction at a time): the
+// same result, the same instance afterwards, the same message for a NaN
+// that a setter refuses (image_angle's), whatever the values.
+TEST_F(BuiltinNumbers, OperationsOnThemLeaveWhatTheGeneralOnesLeave) {
+    std::vector<const char*> variables = NumberVariables();
+    ASSERT_TRUE(Load(OperationsGame(variables))) << output;
     const double values[] = {12.5, -90, 370.25, 0, 0.1, 1e10, std::nan("")};
     for (const char* variable : variables) {
         for (const Form& form : kForms) {
@@ -335,35 +354,12 @@ TEST_F(BuiltinNumbers, OperationsOnThemLeaveWhatTheGeneralOnesLeave) {
     }
 }
 
-// A script `make_<variable>` that gives back a struct with members of the
-// built-in's name, x and d.
-std::string StructMaker(const char* variable) {
-    std::string game =
-        std::string("[script make_") + variable + " locals=1]\n    call.i @@NewObject@@ 0\n    pop.v.v local.o\n";
-    for (auto [member, value] : {std::pair{std::string(variable), 3}, {"x", 4}, {"d", 5}}) {
-        game += "    push.i.e " + std::to_string(value) + "\n    conv.i.v\n    push.l.v local.o\n    pop.v.v stacktop." +
-                member + "\n";
-    }
-    return game + "    push.l.v local.o\n    ret.v\n";
-}
-
 // The same operations with a struct as self, whose members of the
 // built-ins' names they then read and write: the same results and the
 // same members afterwards as the general handlers give.
 TEST_F(BuiltinNumbers, OperationsOnAStructsMembersOfTheirNamesLeaveWhatTheGeneralOnesLeave) {
     std::vector<const char*> variables = NumberVariables();
-    std::string game;
-    for (const char* variable : variables) {
-        game += StructMaker(variable);
-        for (const Form& form : kForms) {
-            if (form.onOther) continue;
-            const std::string v = std::string(form.scope) + "." + variable;
-            const std::string x = std::string(form.scope) + ".x";
-            game += Operations(ScriptName(variable, form, false), v, x, "");
-            game += Operations(ScriptName(variable, form, true), v + "{s}", x + "{s}", std::to_string(form.stackScope));
-        }
-    }
-    ASSERT_TRUE(Load(game)) << output;
+    ASSERT_TRUE(Load(OperationsGame(variables))) << output;
     auto members = [](const RValue& holder, const char* variable) {
         std::string text;
         for (const char* name : {variable, "x", "d"}) {
