@@ -333,7 +333,7 @@ template <Op O>
 
 // Self's instance, whose built-in numbers self's and the built-in scope
 // name; null when self is no instance (a struct, in a constructor or a with
-// over one, whose member of the same name the general handlers find).
+// over one, whose variables of the built-ins' names are its members).
 [[gnu::always_inline]] inline CInstance* SelfInstance(const VMExecFrame* frame) {
     ZZObjectBase* self = ObjectOf(frame->self);
     return IsInstanceObject(self) ? AsCInstance(self) : nullptr;
@@ -381,8 +381,9 @@ template <bool Chain, int Count>
 // setter, which may raise an error: its throw moves the frame on to the try
 // block's catch and lowers every running frame's stack limit. So the frame
 // is moved past the sequence before the setter runs (an error names the
-// store, as when it runs alone), and only a frame still below its limit,
-// nothing thrown, runs on to the next sequence here.
+// store, as when it runs alone), and the next sequence runs here only while
+// the stack top stays at or above the limit (nothing thrown, the reserve
+// there) and the chain within its share of the native stack.
 template <bool Chain, int Count>
 [[gnu::always_inline]] inline uint8_t* FinishAfterSetter(VMExecFrame* frame, VMOp* op, uint8_t* top) {
     if constexpr (Chain) {
