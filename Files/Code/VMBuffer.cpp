@@ -71,7 +71,7 @@ void FuseSequences(const uint32_t* words, int32_t wordCount, const int32_t* posi
     }
     for (int32_t number = 0; number < count; ++number) {
         int32_t word = positions[number] / 4;
-        sequences[number] = VM_FusedMatch(words + word, wordCount - word);
+        sequences[number] = VM_FusedMatch(words, wordCount, word);
     }
     chain[count] = 0;
     for (int32_t number = count - 1; number >= 0; --number) {
@@ -80,7 +80,7 @@ void FuseSequences(const uint32_t* words, int32_t wordCount, const int32_t* posi
         if (sequence.instructions == 0) continue;
         // A branch to no instruction of the code is left to its own handler,
         // which reports it: a fused branch lands on an instruction, untested.
-        if (VM_FusedEndsInBranch(sequence) && ops[number + sequence.instructions - 1].target < 0) continue;
+        if (!VM_FusedLandsWithin(sequence, ops, number, count)) continue;
         int32_t next = number + sequence.instructions;
         bool chains = VM_FusedMayChain(sequence) && next <= count && chain[next] >= 0 &&
                       chain[next] + 1 < VM_FUSED_CHAIN_LIMIT;

@@ -5,6 +5,7 @@
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/VMBuffer.h"
 #include "Files/Code/VMDebugInfo.h"
+#include "Files/Code/VM_Fused.h"
 #include "Files/Code/VMDebugLoop.h"
 #include "Files/Code/VM_StructLiteral.h"
 
@@ -13,7 +14,8 @@ namespace {
 // No fused sequence spans more than 19 instructions, a joined pair or
 // triple fewer, and a struct literal's handler at most its longest literal:
 // a handler that could run over a breakpoint starts at most this many
-// instructions before it.
+// instructions before it, but for a loop's step that runs the test it jumps
+// back to, which may lie anywhere (VM_FusedStepMayRunTestOver).
 constexpr int32_t kPatchFusedReach = VM_STRUCT_LITERAL_MAX_INSTRUCTIONS > 32 ? VM_STRUCT_LITERAL_MAX_INSTRUCTIONS : 32;
 
 struct PatchedOp {
@@ -59,9 +61,13 @@ void PatchOpAt(VMBuffer* buffer, const uint32_t* address) {
     // Another buffer over the same prepared form was given it already.
     if (ops[number].handler == VM_DebugBreakpointOp) return;
     const int32_t first = number > kPatchFusedReach ? number - kPatchFusedReach : 0;
-    for (int32_t k = first; k < number; ++k) {
+    const int32_t count = buffer->instructionCount;
+    for (int32_t k = 0; k < count; ++k) {
         VMHandler handler = ops[k].handler;
-        if (handler != buffer->unfused[k] && handler != VM_DebugBreakpointOp) PatchChangeHandler(&ops[k], buffer->unfused[k]);
+        if (handler == buffer->unfused[k] || handler == VM_DebugBreakpointOp) continue;
+        if ((k >= first && k < number) || VM_FusedStepMayRunTestOver(ops, count, k, number)) {
+            PatchChangeHandler(&ops[k], buffer->unfused[k]);
+        }
     }
     PatchChangeHandler(&ops[number], VM_DebugBreakpointOp);
 }

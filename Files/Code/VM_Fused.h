@@ -25,9 +25,20 @@ struct VMFusedSequence {
     bool onlyInChains = false;  // worth a handler only when it runs the next sequence itself
 };
 
-// The sequence that starts at `instruction` (`wordsLeft` code words from
-// there to the end of the code).
-VMFusedSequence VM_FusedMatch(const uint32_t* instruction, int64_t wordsLeft);
+// The sequence that starts at word `at` of the code's `wordCount` words (a
+// loop's step may jump back to a test anywhere in them).
+VMFusedSequence VM_FusedMatch(const uint32_t* words, int64_t wordCount, int64_t at);
+// Whether the sequence's instructions, and those of the test a loop's step
+// jumps to, all land on instructions of the code (`ops`, `count` of them):
+// a fused branch or jump lands untested.
+bool VM_FusedLandsWithin(const VMFusedSequence& sequence, const VMOp* ops, int32_t number, int32_t count);
+// Whether a fused handler of instruction `number` (of the `count` in `ops`)
+// may be a loop's step that runs the test it jumps back to, and that test
+// holds instruction `inside`: far from the step, out of the reach that a
+// sequence's own instructions have. A breakpoint on `inside` takes such a
+// handler away. (True of any instruction with a jump of that reach after
+// it, fused or not.)
+bool VM_FusedStepMayRunTestOver(const VMOp* ops, int32_t count, int32_t number, int32_t inside);
 // Whether the instruction of `word` pushes a constant of the word's low 16
 // bits (push.i.e, or a push of a 16-bit one): a fused operand of its own,
 // whose op keeps the value (VMOp_KeepShortConstant).

@@ -75,7 +75,24 @@ enum class Sink : uint8_t {
     // pop.v.v self or builtin of a built-in number variable, through its
     // setter (which rounds to its field, wraps, marks what depends on it)
     PopBuiltin,
+    // pop.v.v local; b back to push.l.v the same local; push of a constant;
+    // set; bt or bf: the step of a loop tested at the top and the test it
+    // jumps to (after add or sub of a local and a constant)
+    StepJumpTrue,
+    StepJumpFalse,
 };
+
+// A loop's step and test, the test right after the step or the one it
+// jumps back to.
+constexpr bool IsStepAndTest(Sink k) {
+    return k == Sink::StepBranchTrue || k == Sink::StepBranchFalse || k == Sink::StepJumpTrue ||
+           k == Sink::StepJumpFalse;
+}
+constexpr bool JumpsToTest(Sink k) { return k == Sink::StepJumpTrue || k == Sink::StepJumpFalse; }
+// A step that jumps to its test runs this many instructions before the jump
+// (push.l.v, the constant, the operation, pop.v.v), and the test's four.
+inline constexpr int kStepInstructions = 4;
+inline constexpr int kTestInstructions = 4;
 
 constexpr bool IsElement(Sink k) {
     return k == Sink::PopElement || k == Sink::PopElement2D || k == Sink::PopElementMember ||

@@ -985,52 +985,64 @@ VMHandler NestedWithB(Src b, Src c, Sink sink, bool chain) {
 }
 
 // The branch is taken when the test J of the stepped local's difference
-// from c passes (WhenTrue) or fails.
-template <Src B, Op O, Src C, Judge J, bool WhenTrue>
+// from c passes (WhenTrue) or fails. The test follows the step, or (`Jump`)
+// the step's b leads back to it (a loop tested at the top): the jump's own
+// handler would have run it next, and preparation made sure it lands on the
+// test's first instruction, whose branch lands on an instruction too.
+template <Src B, Op O, Src C, Judge J, bool WhenTrue, bool Jump>
 uint8_t* DoStep(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     const uint32_t* extra = op->extra;
-    // Words and instructions: push.l.v, B, op, pop.v.v, push.l.v, C, set, branch.
-    constexpr int wordsB = 2, wordsOp = wordsB + WordsOf(B), wordsPop = wordsOp + 1, wordsPush = wordsPop + 2;
-    constexpr int wordsC = wordsPush + 2;
-    constexpr int branchNumber = 7;  // after the set (6), which preparation read
+    // Words: push.l.v, B, op, pop.v.v, then b or the test (push.l.v, C, set,
+    // branch).
+    constexpr int wordsB = 2, wordsOp = wordsB + WordsOf(B), wordsPop = wordsOp + 1, wordsAfter = wordsPop + 2;
     const uint32_t* ip = extra - 1;
     // One local throughout: its cell from the cache of the first push.
     RValue* cell = VM_CachedCell(op, frame);
     if (cell == nullptr) return LookUpAndRetry(op, sp, frame, op, ip[1]);
+    // The test's first instruction and words.
+    VMOp* test = Jump ? LandsOn(op + kStepInstructions) : op + kStepInstructions;
+    const uint32_t* testIp = Jump ? test->extra - 1 : ip + wordsAfter;
     double x, b, c;
     if (!ReadOperand<Src::Local>(ip, op, cell, sp, frame, &x)) {
         return RunFirstOnly(op, sp, frame);
     }
     ReadOperand<B>(ip + wordsB, op + 1, nullptr, sp, frame, &b);
-    ReadOperand<C>(ip + wordsC, op + 5, nullptr, sp, frame, &c);
+    ReadOperand<C>(testIp + 2, test + 1, nullptr, sp, frame, &c);
     double stepped = Apply<O>(x, b);
     double d = stepped - c;
     if (d != d) return RunFirstOnly(op, sp, frame);
+    // The branch, after the set, which preparation read.
+    VMOp* branch = test + kTestInstructions - 1;
     if (Passes<J>(d) == WhenTrue) {
-        // Preparation fused only a branch that lands on an instruction.
         RValue_InitReal(cell, stepped);
-        return VM_RunOp(frame, LandsOn(op + branchNumber), sp);
+        return VM_RunOp(frame, LandsOn(branch), sp);
     }
     RValue_InitReal(cell, stepped);
-    return VM_RunOp(frame, op + branchNumber + 1, sp);
+    return VM_RunOp(frame, branch + 1, sp);
 }
 
-template <Src B, Op O, Src C, Judge J>
+template <Src B, Op O, Src C, Judge J, bool Jump>
 VMHandler StepWhen(bool whenPasses) {
-    return whenPasses ? DoStep<B, O, C, J, true> : DoStep<B, O, C, J, false>;
+    return whenPasses ? DoStep<B, O, C, J, true, Jump> : DoStep<B, O, C, J, false, Jump>;
+}
+
+template <Src B, Op O, Src C, bool Jump>
+VMHandler StepJudged(bool whenPasses, uint8_t kind) {
+    switch (JudgeOf(kind)) {
+    case Judge::Below: return StepWhen<B, O, C, Judge::Below, Jump>(whenPasses);
+    case Judge::Above: return StepWhen<B, O, C, Judge::Above, Jump>(whenPasses);
+    default: return StepWhen<B, O, C, Judge::Outside, Jump>(whenPasses);
+    }
 }
 
 // A step's bt after a kind that is true when its test passes, or bf after
 // one that is true when it fails, branches when the test passes.
 template <Src B, Op O, Src C>
 VMHandler StepWithSink(Sink sink, uint8_t kind) {
-    if (sink != Sink::StepBranchTrue && sink != Sink::StepBranchFalse) return nullptr;
-    const bool whenPasses = (sink == Sink::StepBranchTrue) != FailsWhenTrue(kind);
-    switch (JudgeOf(kind)) {
-    case Judge::Below: return StepWhen<B, O, C, Judge::Below>(whenPasses);
-    case Judge::Above: return StepWhen<B, O, C, Judge::Above>(whenPasses);
-    default: return StepWhen<B, O, C, Judge::Outside>(whenPasses);
-    }
+    if (!IsStepAndTest(sink)) return nullptr;
+    const bool whenPasses = (sink == Sink::StepBranchTrue || sink == Sink::StepJumpTrue) != FailsWhenTrue(kind);
+    if (JumpsToTest(sink)) return StepJudged<B, O, C, true>(whenPasses, kind);
+    return StepJudged<B, O, C, false>(whenPasses, kind);
 }
 
 template <Src B, Op O>

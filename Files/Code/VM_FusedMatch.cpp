@@ -285,9 +285,33 @@ VMFusedSequence Sequence(Code c, Src a, Src b) {
     return m;
 }
 
+// push.l.v of the local `id`, a constant, a comparison of the two and a
+// bt or bf, from `push` on: the test of a loop, whose constant, kind and
+// branch go into `m`. False, with `m` unchanged, for anything else.
+bool LoopTestAt(Code push, uint32_t id, bool jumpedTo, VMFusedSequence* m) {
+    if (!IsLocalPush(push) || (push.ip[1] & vm::VARREF_ID_MASK) != id) return false;
+    Code constant = push.After(2);
+    Src limit = SourceAt(constant);
+    if (limit != Src::ConstE && limit != Src::ConstI && limit != Src::ConstD) return false;
+    Code set = constant.After(vmfused::WordsOf(limit));
+    Op op;
+    if (!OpAt(set, Src::Local, limit, &op) || op != vmfused::OP_SET || !set.Has(2)) return false;
+    uint8_t branch = vm::OpcodeOf(set.ip[1]);
+    if (branch != vm::OP_BT && branch != vm::OP_BF) return false;
+    if (jumpedTo) m->sink = static_cast<uint8_t>(branch == vm::OP_BT ? Sink::StepJumpTrue : Sink::StepJumpFalse);
+    else m->sink = static_cast<uint8_t>(branch == vm::OP_BT ? Sink::StepBranchTrue : Sink::StepBranchFalse);
+    m->c = static_cast<uint8_t>(limit);
+    m->kind = vm::CompareKindOf(set.ip[0]);
+    m->instructions = jumpedTo ? vmfused::kStepInstructions + 1
+                               : vmfused::kStepInstructions + vmfused::kTestInstructions;
+    return true;
+}
+
 // A store of local = local + or - constant followed by a comparison of that
-// local with a constant and a branch becomes one step-and-test sequence.
-VMFusedSequence WithLoopTest(Code c, VMFusedSequence m) {
+// local with a constant and a branch becomes one step-and-test sequence; so
+// does one followed by a jump back to such a test (a loop tested at the
+// top), which lies anywhere in the code `whole`.
+VMFusedSequence WithLoopTest(Code whole, Code c, VMFusedSequence m) {
     Src b = static_cast<Src>(m.b);
     if (static_cast<Src>(m.a) != Src::Local || static_cast<Sink>(m.sink) != Sink::PopLocal ||
         (m.op != vmfused::OP_ADD && m.op != vmfused::OP_SUB) || (b != Src::ConstE && b != Src::ConstI && b != Src::ConstD)) {
@@ -295,20 +319,13 @@ VMFusedSequence WithLoopTest(Code c, VMFusedSequence m) {
     }
     uint32_t id = c.ip[1] & vm::VARREF_ID_MASK;
     Code pop = c.After(2 + vmfused::WordsOf(b) + 1);
-    Code push = pop.After(2);
-    if ((pop.ip[1] & vm::VARREF_ID_MASK) != id || !IsLocalPush(push) || (push.ip[1] & vm::VARREF_ID_MASK) != id) return m;
-    Code constant = push.After(2);
-    Src limit = SourceAt(constant);
-    if (limit != Src::ConstE && limit != Src::ConstI && limit != Src::ConstD) return m;
-    Code set = constant.After(vmfused::WordsOf(limit));
-    Op op;
-    if (!OpAt(set, Src::Local, limit, &op) || op != vmfused::OP_SET || !set.Has(2)) return m;
-    uint8_t branch = vm::OpcodeOf(set.ip[1]);
-    if (branch != vm::OP_BT && branch != vm::OP_BF) return m;
-    m.sink = static_cast<uint8_t>(branch == vm::OP_BT ? Sink::StepBranchTrue : Sink::StepBranchFalse);
-    m.c = static_cast<uint8_t>(limit);
-    m.kind = vm::CompareKindOf(set.ip[0]);
-    m.instructions = 8;
+    if ((pop.ip[1] & vm::VARREF_ID_MASK) != id) return m;
+    Code next = pop.After(2);
+    if (LoopTestAt(next, id, false, &m)) return m;
+    if (!next.Has(1) || vm::OpcodeOf(next.ip[0]) != vm::OP_B || vm::InstructionLength(next.ip[0]) != 4) return m;
+    int64_t target = (next.ip - whole.ip) + vm::BranchOffsetOf(next.ip[0]);
+    if (target < 0 || target >= whole.left) return m;
+    LoopTestAt(whole.After(static_cast<int>(target)), id, true, &m);
     return m;
 }
 
@@ -360,8 +377,9 @@ VMFusedSequence Move(Src a, Sink sink, bool onlyInChains) {
 
 } // namespace
 
-VMFusedSequence VM_FusedMatch(const uint32_t* instruction, int64_t wordsLeft) {
-    Code c{instruction, wordsLeft};
+VMFusedSequence VM_FusedMatch(const uint32_t* words, int64_t wordCount, int64_t at) {
+    const Code whole{words, wordCount};
+    Code c{words + at, wordCount - at};
     Src first = SourceAt(c);
     VMFusedSequence nested = Nested(c, first);
     if (nested.instructions > 0) return nested;
@@ -370,7 +388,7 @@ VMFusedSequence VM_FusedMatch(const uint32_t* instruction, int64_t wordsLeft) {
         Src second = SourceAt(c.After(vmfused::WordsOf(first)));
         if (second != Src::Stack) {
             VMFusedSequence m = Sequence(c, first, second);
-            if (m.instructions > 0) return WithLoopTest(c, m);
+            if (m.instructions > 0) return WithLoopTest(whole, c, m);
         }
     }
     // The left operand is already on the stack.
@@ -421,8 +439,24 @@ VMFusedSequence VM_FusedMatch(const uint32_t* instruction, int64_t wordsLeft) {
 
 bool VM_FusedEndsInBranch(const VMFusedSequence& sequence) {
     Sink sink = static_cast<Sink>(sequence.sink);
-    return sequence.instructions > 0 && (sink == Sink::BranchTrue || sink == Sink::BranchFalse ||
-                                         sink == Sink::StepBranchTrue || sink == Sink::StepBranchFalse);
+    return sequence.instructions > 0 &&
+           (sink == Sink::BranchTrue || sink == Sink::BranchFalse || vmfused::IsStepAndTest(sink));
+}
+
+bool VM_FusedLandsWithin(const VMFusedSequence& sequence, const VMOp* ops, int32_t number, int32_t count) {
+    if (!VM_FusedEndsInBranch(sequence)) return true;
+    const int32_t lands = ops[number + sequence.instructions - 1].target;
+    if (!vmfused::JumpsToTest(static_cast<Sink>(sequence.sink))) return lands >= 0;
+    // The test is wholly inside the code, and so is where its branch lands.
+    return lands >= 0 && lands + vmfused::kTestInstructions <= count &&
+           ops[lands + vmfused::kTestInstructions - 1].target >= 0;
+}
+
+bool VM_FusedStepMayRunTestOver(const VMOp* ops, int32_t count, int32_t number, int32_t inside) {
+    const int32_t jump = number + vmfused::kStepInstructions;
+    if (jump >= count || vm::OpcodeOf(ops[jump].word) != vm::OP_B) return false;
+    const int32_t test = ops[jump].target;
+    return test >= 0 && inside >= test && inside < test + vmfused::kTestInstructions;
 }
 
 bool VM_PushesShortConstant(uint32_t word) {
@@ -444,7 +478,7 @@ VMHandler VM_FusedSelect(const VMFusedSequence& sequence, bool chain) {
         return vmfused::SelectNested(static_cast<Src>(sequence.a), static_cast<Src>(sequence.b),
                                      static_cast<Src>(sequence.c), sink, chain);
     }
-    if (sink == Sink::StepBranchTrue || sink == Sink::StepBranchFalse) {
+    if (vmfused::IsStepAndTest(sink)) {
         return vmfused::SelectStep(static_cast<Src>(sequence.b), static_cast<Op>(sequence.op),
                                    static_cast<Src>(sequence.c), sink, sequence.kind);
     }

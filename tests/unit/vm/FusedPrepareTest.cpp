@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Files/Code/VMBuffer.h"
+#include "Files/Code/VM_Fused.h"
 #include "Files/Code/VM_Handlers.h"
 #include "Files/Code/VM_Opcodes.h"
 #include "Files/Variable/Variable_BuiltIn.h"
@@ -145,6 +146,47 @@ TEST(FusedPrepare, OnlyTheFirstInstructionOfAMatchedSequenceChangesHandler) {
         {"other's variable * constant into self's", "push.v other.x\npush.i.e 2\nmul.i.v\npop.v.v self.y", {0, 1}},
     };
     for (const Case& c : cases) ExpectFused(c, VariableId);
+}
+
+// The step of a loop tested at the top (x = x + 1; b top) runs the test it
+// jumps back to when that test compares the same local with a constant and
+// branches: its sequence is then the step's four instructions and the
+// jump. Any other test leaves the step its own four, and the jump and the
+// test their handlers.
+TEST(FusedPrepare, ALoopsStepRunsTheTestItJumpsBackToOnlyWhenItTestsTheSteppedLocal) {
+    const std::string step = "step:\npush.l.v local.x\npush.i.e 1\nadd.i.v\npop.v.v local.x\n";
+    auto loop = [&](const std::string& test, const std::string& jump) {
+        return "top:\n" + test + "bf done\n" + step + jump + "done:\n";
+    };
+    const std::string lessThanTen = "push.l.v local.x\npush.i 10\nset.i.v lt\n";
+    struct StepCase {
+        const char* what;
+        std::string code;
+        int32_t instructions;
+    };
+    const StepCase cases[] = {
+        {"x < 10 by push.l.v", loop(lessThanTen, "b top\n"), 5},
+        {"x < 10 by the generic push", loop("push.v local.x\npush.i 10\nset.i.v lt\n", "b top\n"), 5},
+        {"x >= 2.5, a real constant", loop("push.l.v local.x\npush.d 2.5\nset.d.v ge\n", "b top\n"), 5},
+        {"x != 3, a short constant", loop("push.l.v local.x\npush.i.e 3\nset.i.v ne\n", "b top\n"), 5},
+        {"a test after bt", "top:\npush.l.v local.x\npush.i.e 3\nset.i.v ge\nbt done\n" + step + "b top\ndone:\n", 5},
+        {"a jump forward onto the test",
+         "b step\ntest:\npush.l.v local.x\npush.i.e 3\nset.i.v lt\nbf done\n" + step + "b test\ndone:\n", 5},
+        {"a test of another local", loop("push.l.v local.y\npush.i 10\nset.i.v lt\n", "b top\n"), 4},
+        {"a test against a local", loop("push.l.v local.x\npush.l.v local.y\nset.v.v lt\n", "b top\n"), 4},
+        {"a test without a kind", loop("push.l.v local.x\npush.i 10\nset.i.v\n", "b top\n"), 4},
+        {"a jump onto the branch of the test", "top:\n" + lessThanTen + "test:\nbf done\n" + step + "b test\ndone:\n", 4},
+        {"a jump past the end of the code", loop(lessThanTen, "b *100\n"), 4},
+        {"a jump before the start of the code", loop(lessThanTen, "b *-100\n"), 4},
+        {"the step's end followed by no jump", loop(lessThanTen, "popz.v\n"), 4},
+    };
+    for (const StepCase& c : cases) {
+        const AssembledCode assembled = AssembleCode(c.code, VariableId);
+        const int64_t at = assembled.labels.at("step") / 4;
+        const VMFusedSequence sequence =
+            VM_FusedMatch(assembled.words.data(), static_cast<int64_t>(assembled.words.size()), at);
+        EXPECT_EQ(sequence.instructions, c.instructions) << c.what;
+    }
 }
 
 // The ids of the cases of built-in variables: the built-ins' own, after
