@@ -2,6 +2,7 @@
 // string conversion of containers).
 #include "Files/Code/RValueText.h"
 
+#include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -46,8 +47,12 @@ struct Growable {
     void Append(const char* text) { Append(text, std::strlen(text)); }
 };
 
+// A whole number in its digits, any other with two decimals, both as printf's
+// "%lld" and "%.2f" write them (std::to_chars is specified to): a game turns
+// numbers into text every frame (a score, a position), which printf's
+// parsing of its format and its stream set-up made several times as long
+// as the digits themselves.
 void AppendNumber(Growable& out, double d) {
-    char text[512];
     if (std::isnan(d)) {
         out.Append("NaN");
         return;
@@ -56,11 +61,15 @@ void AppendNumber(Growable& out, double d) {
         out.Append(d < 0 ? "-inf" : "inf");
         return;
     }
+    // The longest is a finite double's fixed form: a sign, 309 digits, the
+    // point and two decimals.
+    char text[320];
+    std::to_chars_result written;
     if (d > -9223372036854775808.0 && d < 9223372036854775808.0 && d == static_cast<double>(static_cast<int64_t>(d)))
-        std::snprintf(text, sizeof text, "%" PRId64, static_cast<int64_t>(d));
+        written = std::to_chars(text, text + sizeof text, static_cast<int64_t>(d));
     else
-        std::snprintf(text, sizeof text, "%.2f", d);
-    out.Append(text);
+        written = std::to_chars(text, text + sizeof text, d, std::chars_format::fixed, 2);
+    out.Append(text, static_cast<size_t>(written.ptr - text));
 }
 
 void AppendValue(Growable& out, const RValue* v);
