@@ -98,6 +98,19 @@ protected:
         }
     }
 
+    // Each case runs prepared and plain: both must end as it expects, with
+    // some of its instructions of the kind RunCase counts prepared.
+    template <typename Cases>
+    void ExpectEachEndsAsExpectedAndAsTheGeneralHandlersEndIt(const Cases& cases) {
+        for (const auto& c : cases) {
+            std::string general = RunCase(c.body, true);
+            std::string fast = RunCase(c.body, false);
+            EXPECT_GT(specialised, 0) << c.what;
+            EXPECT_EQ(fast, general) << c.what;
+            EXPECT_EQ(fast, c.expected) << c.what;
+        }
+    }
+
     int32_t specialised = 0;
 };
 

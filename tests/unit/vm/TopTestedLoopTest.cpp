@@ -30,90 +30,75 @@ std::string TlStep(const char* name, const std::string& constant, const char* op
     return std::string("    push.l.v local.") + name + "\n" + constant + "    " + op + "\n    pop.v.v local." + name +
            "\n";
 }
-// top: TEST (push, constant, set); BRANCH done; BODY; STEP; b top; done:
-std::string TlLoop(const char* label, const std::string& test, const std::string& branch, const std::string& body,
+const std::string kTlUp = TlStep("x", "    push.i.e 1\n", "add.i.v");
+// The test of local.NAME (pushed by `push`) against CONSTANT by `set`.
+std::string TlTest(const char* name, const std::string& constant, const char* set, const char* push = "push.l.v") {
+    return std::string("    ") + push + " local." + name + "\n" + constant + "    " + set + "\n";
+}
+// LABEL_top: TEST; BRANCH LABEL_done; BODY; STEP; b LABEL_top; LABEL_done:
+std::string TlLoop(const char* label, const std::string& test, const char* branch, const std::string& body,
                    const std::string& step) {
     const std::string l = label;
     return l + "_top:\n" + test + "    " + branch + " " + l + "_done\n" + body + step + "    b " + l + "_top\n" + l +
            "_done:\n";
 }
-const std::string kTlReturnS = "    push.l.v local.s\n    ret.v\n";
-std::string TlRun(const std::string& body) {
-    return "[script run locals=4]\n" + TlSet("s", Number(0)) + body + kTlReturnS;
+// s = 0; x = START; the loop over x; return s.
+std::string TlRun(int start, const std::string& test, const char* branch, const std::string& body,
+                  const std::string& step = kTlUp) {
+    return "[script run locals=4]\n" + TlSet("s", Number(0)) + TlSet("x", Number(start)) +
+           TlLoop("a", test, branch, body, step) + "    push.l.v local.s\n    ret.v\n";
 }
-const std::string kTlOne = "    push.i.e 1\n";
+const std::string kTlSumX = TlAddToS("    push.l.v local.x\n");
 
 TEST_F(TopTestedLoops, EndAsTheirRoundsAndTheGeneralHandlersEndThem) {
+    const std::string inner = TlSet("y", Number(0)) + TlLoop("inner", TlTest("y", "    push.i.e 4\n", "set.i.v lt"), "bf",
+                                                             TlAddToS(Number(1)), TlStep("y", "    push.i.e 1\n", "add.i.v"));
     const CaseWithEnd cases[] = {
         // 0 + 1 + ... + 9.
-        {"up to a short constant",
-         TlRun(TlSet("x", Number(0)) + TlLoop("a", "    push.l.v local.x\n    push.i.e 10\n    set.i.v lt\n", "bf",
-                                              TlAddToS("    push.l.v local.x\n"), TlStep("x", kTlOne, "add.i.v"))),
+        {"up to a short constant", TlRun(0, TlTest("x", "    push.i.e 10\n", "set.i.v lt"), "bf", kTlSumX),
          ShownNumber(45)},
         // 100,000 rounds, the test's local read by the generic push.
         {"up to a long constant by the generic push",
-         TlRun(TlSet("x", Number(0)) + TlLoop("a", "    push.v local.x\n    push.i 100000\n    set.i.v lt\n", "bf",
-                                              TlAddToS(Number(1)), TlStep("x", kTlOne, "add.i.v"))),
+         TlRun(0, TlTest("x", "    push.i 100000\n", "set.i.v lt", "push.v"), "bf", TlAddToS(Number(1))),
          ShownNumber(100000)},
         // 10 + 9 + ... + 1.
         {"down while above zero",
-         TlRun(TlSet("x", Number(10)) + TlLoop("a", "    push.l.v local.x\n    push.i.e 0\n    set.i.v gt\n", "bf",
-                                               TlAddToS("    push.l.v local.x\n"), TlStep("x", kTlOne, "sub.i.v"))),
+         TlRun(10, TlTest("x", "    push.i.e 0\n", "set.i.v gt"), "bf", kTlSumX,
+               TlStep("x", "    push.i.e 1\n", "sub.i.v")),
          ShownNumber(55)},
         // x = 0, 2, 4, 6, 8.
         {"by twos while at most nine",
-         TlRun(TlSet("x", Number(0)) + TlLoop("a", "    push.l.v local.x\n    push.i.e 9\n    set.i.v le\n", "bf",
-                                              TlAddToS(Number(1)), TlStep("x", "    push.i.e 2\n", "add.i.v"))),
+         TlRun(0, TlTest("x", "    push.i.e 9\n", "set.i.v le"), "bf", TlAddToS(Number(1)),
+               TlStep("x", "    push.i.e 2\n", "add.i.v")),
          ShownNumber(5)},
         // Ten steps of 0.1 leave 0.9999999999999999, which compares equal
         // to 1 within the comparisons' epsilon: ten rounds, not eleven.
         {"by a real step to a real limit",
-         TlRun(TlSet("x", Number(0)) + TlLoop("a", "    push.l.v local.x\n    push.d 1.0\n    set.d.v lt\n", "bf",
-                                              TlAddToS(Number(1)), TlStep("x", "    push.d 0.1\n", "add.d.v"))),
+         TlRun(0, TlTest("x", "    push.d 1.0\n", "set.d.v lt"), "bf", TlAddToS(Number(1)),
+               TlStep("x", "    push.d 0.1\n", "add.d.v")),
          ShownNumber(10)},
         // Seven rounds of s + 2.
-        {"while not equal",
-         TlRun(TlSet("x", Number(0)) + TlLoop("a", "    push.l.v local.x\n    push.i.e 7\n    set.i.v ne\n", "bf",
-                                              TlAddToS(Number(2)), TlStep("x", kTlOne, "add.i.v"))),
+        {"while not equal", TlRun(0, TlTest("x", "    push.i.e 7\n", "set.i.v ne"), "bf", TlAddToS(Number(2))),
          ShownNumber(14)},
         // Left by bt once x >= 4: four rounds of s + 3.
-        {"left by a branch when true",
-         TlRun(TlSet("x", Number(0)) + TlLoop("a", "    push.l.v local.x\n    push.i.e 4\n    set.i.v ge\n", "bt",
-                                              TlAddToS(Number(3)), TlStep("x", kTlOne, "add.i.v"))),
+        {"left by a branch when true", TlRun(0, TlTest("x", "    push.i.e 4\n", "set.i.v ge"), "bt", TlAddToS(Number(3))),
          ShownNumber(12)},
         // Three rounds of an outer loop, each running four of an inner one.
-        {"one inside another",
-         TlRun(TlSet("x", Number(0)) +
-               TlLoop("outer", "    push.l.v local.x\n    push.i.e 3\n    set.i.v lt\n", "bf",
-                      TlSet("y", Number(0)) +
-                          TlLoop("inner", "    push.l.v local.y\n    push.i.e 4\n    set.i.v lt\n", "bf",
-                                 TlAddToS(Number(1)), TlStep("y", kTlOne, "add.i.v")),
-                      TlStep("x", kTlOne, "add.i.v"))),
-         ShownNumber(12)},
+        {"one inside another", TlRun(0, TlTest("x", "    push.i.e 3\n", "set.i.v lt"), "bf", inner), ShownNumber(12)},
         // The body sets x past the limit in its first round: one round.
         {"a body that moves the local past the limit",
-         TlRun(TlSet("x", Number(0)) + TlLoop("a", "    push.l.v local.x\n    push.i.e 10\n    set.i.v lt\n", "bf",
-                                              TlAddToS(Number(1)) + TlSet("x", Number(20)),
-                                              TlStep("x", kTlOne, "add.i.v"))),
+         TlRun(0, TlTest("x", "    push.i.e 10\n", "set.i.v lt"), "bf", TlAddToS(Number(1)) + TlSet("x", Number(20))),
          ShownNumber(1)},
     };
-    for (const CaseWithEnd& c : cases) {
-        std::string general = RunCase(c.body, true);
-        std::string fast = RunCase(c.body, false);
-        EXPECT_GT(specialised, 0) << c.what;
-        EXPECT_EQ(fast, general) << c.what;
-        EXPECT_EQ(fast, c.expected) << c.what;
-    }
+    ExpectEachEndsAsExpectedAndAsTheGeneralHandlersEndIt(cases);
 }
 
 // A step over a local that is no number runs its instructions one by one:
 // the add's own error stops the script, with no value returned, in either
 // run.
 TEST_F(TopTestedLoops, AStepOverAValueThatIsNoNumberStopsAsTheGeneralHandlersStop) {
-    const std::string game =
-        TlRun(TlSet("x", Number(0)) + TlLoop("a", "    push.l.v local.x\n    push.i.e 10\n    set.i.v lt\n", "bf",
-                                             TlAddToS(Number(1)) + TlSet("x", Text("ten")),
-                                             TlStep("x", kTlOne, "add.i.v")));
+    const std::string game = TlRun(0, TlTest("x", "    push.i.e 10\n", "set.i.v lt"), "bf",
+                                   TlAddToS(Number(1)) + TlSet("x", Text("ten")));
     std::string general = RunCase(game, true);
     std::string fast = RunCase(game, false);
     EXPECT_EQ(fast, general);

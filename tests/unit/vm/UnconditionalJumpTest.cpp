@@ -25,17 +25,6 @@ protected:
         return vm::OpcodeOf(buffer->ops[number].word) == vm::OP_B;
     }
 
-    // Each case runs prepared and plain: both must end as it expects, with
-    // some of its instructions of the kind RunCase counts prepared.
-    void ExpectEachEndsAsTheGeneralHandlersEndIt(std::span<const CaseWithEnd> cases) {
-        for (const CaseWithEnd& c : cases) {
-            std::string general = RunCase(c.body, true);
-            std::string fast = RunCase(c.body, false);
-            EXPECT_GT(specialised, 0) << c.what;
-            EXPECT_EQ(fast, general) << c.what;
-            EXPECT_EQ(fast, c.expected) << c.what;
-        }
-    }
 };
 
 // local.NAME = n (as a number value).
@@ -106,7 +95,7 @@ TEST_F(JumpTargets, JumpsEndAsTheGeneralHandlersEndThem) {
         {"before the start", "[script run locals=4]\n    b *-1\n" + kJtReturnS + kJtNoInner,
          undefined + OutsideTheCode(-4)},
     };
-    ExpectEachEndsAsTheGeneralHandlersEndIt(cases);
+    ExpectEachEndsAsExpectedAndAsTheGeneralHandlersEndIt(cases);
 }
 
 
@@ -151,7 +140,7 @@ TEST_F(EndOfTheCode, ReachedFromTheInstructionBeforeEndsAsTheGeneralHandlersEndI
              Number(0) + "    ret.v\n",
          undefined},
     };
-    ExpectEachEndsAsTheGeneralHandlersEndIt(cases);
+    ExpectEachEndsAsExpectedAndAsTheGeneralHandlersEndIt(cases);
 }
 
 } // namespace
