@@ -194,6 +194,23 @@ template <Src S>
     }
 }
 
+// The element a[i] of a local array that its push copies: any value inside
+// the array (the push tells which it takes); null for an index that is no
+// plain number or lies outside it.
+[[gnu::always_inline]] inline const RValue* ElementToPush(const VMExecFrame* frame, const ElementLocals& cells) {
+    const ZZObjectBase* locals = frame->locals;
+    int32_t index;
+    if (cells.array == nullptr || locals == nullptr || locals->slotCount == 0 || !IndexIn(cells.index, &index)) {
+        return nullptr;
+    }
+    return ArrayCell_ElementToRead(cells.array, index);
+}
+
+// A struct or method value that is no property's holder.
+[[gnu::always_inline]] inline bool IsPlainStruct(const RValue* value) {
+    return RValue_Kind(value) == KIND_OBJECT && !RValue_HoldsProperty(value);
+}
+
 // The cell an element store writes: a[i] of a local array (the array
 // grown when the index lies past its end, as its local store grows it),
 // a[i][j] (through a write access to a row the running code owns, then
@@ -737,10 +754,14 @@ uint8_t* DoMove(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
         if (index == nullptr) return LookUpAndRetry(op, sp, frame, op, ip[1]);
         ElementLocals cells = ElementLocalsAt<A == Src::LocalElement2D>(frame, op, ip, index);
         if (cells.missing != nullptr) return LookUpAndRetry(op, sp, frame, cells.missing, cells.missingRef);
-        const RValue* value = ElementOperandCell<A>(frame, cells, ip);
-        if (value == nullptr || !VM_IsPlainValue(value)) return RunFirstOnly(op, sp, frame);
+        const RValue* value = A == Src::LocalElement ? ElementToPush(frame, cells) : ElementOperandCell<A>(frame, cells, ip);
+        if (value == nullptr || !VM_IsPlainValue(value)) {
+            // A struct in a[i] (an argument, an instance's list) is pushed as
+            // its bytes, as the element's own push pushes it.
+            if (A != Src::LocalElement || value == nullptr || !IsPlainStruct(value)) return RunFirstOnly(op, sp, frame);
+        }
         uint8_t* top = sp - sizeof(RValue);
-        if (RValue_KindNeedsWork(value->kind)) VM_StoreCopy(top, value);
+        if (RValue_Kind(value) != KIND_OBJECT && RValue_KindNeedsWork(value->kind)) VM_StoreCopy(top, value);
         else std::memcpy(top, value, sizeof(RValue));
         ElementRead();
         return Finish<Chain, count>(frame, op, top);
@@ -1272,6 +1293,8 @@ VMHandler Select(Src a, Src b, Op op, Sink sink, bool chain, uint8_t kind) {
             return chain ? DoMove<Src::ConstIValue, Sink::Push, true> : DoMove<Src::ConstIValue, Sink::Push, false>;
         case Src::LocalMember:
             return chain ? DoMove<Src::LocalMember, Sink::Push, true> : DoMove<Src::LocalMember, Sink::Push, false>;
+        case Src::LocalElement:
+            return chain ? DoMove<Src::LocalElement, Sink::Push, true> : DoMove<Src::LocalElement, Sink::Push, false>;
         case Src::LocalElement2D:
             return chain ? DoMove<Src::LocalElement2D, Sink::Push, true> : DoMove<Src::LocalElement2D, Sink::Push, false>;
         case Src::LocalElementMember:

@@ -398,9 +398,7 @@ VMFusedSequence VM_FusedMatch(const uint32_t* words, int64_t wordCount, int64_t 
     if (first == Src::LocalMember && IsPlainLocalPop(c.After(vmfused::WordsOf(first)))) {
         return Move(first, Sink::PopLocal, false);
     }
-    if (first == Src::LocalMember || first == Src::LocalElement2D || first == Src::LocalElementMember) {
-        return Move(first, Sink::Push, false);
-    }
+    if (first == Src::LocalMember || vmfused::IsElement(first)) return Move(first, Sink::Push, false);
     // The value on the stack stored into an element.
     Sink store = ElementSinkAt(c);
     if (store == Sink::Push && IsElementStoreOfScope(c)) store = Sink::PopElementScoped;

@@ -119,6 +119,11 @@ std::string StoreAtIndex(const std::string& value, const char* variable) {
     return value + "    push.l.v local.i\n    conv.v.i\n    pop.v.v " + variable + "[]\n";
 }
 
+// string(VAR[local.i]), the element pushed alone as the call's argument.
+std::string PushAtIndex(const char* variable) {
+    return std::string("    push.l.v local.i\n    conv.v.i\n    push.v ") + variable + "[]\n    call.i string 1\n";
+}
+
 // VAR[local.i] = local.i, as a loop's fill stores it.
 std::string IndexIntoItsElement(const char* variable) { return StoreAtIndex("    push.l.v local.i\n", variable); }
 
@@ -324,6 +329,26 @@ TEST_F(ElementHandlers, EveryShapeEndsAsTheGeneralHandlersEndIt) {
         {"a local never set stored into through an index local",
          IndexIs(Number(2)) + IndexIntoItsElement("local.u") + IndexIs(Number(0)) + IndexIntoItsElement("local.u") +
              Show("local.u")},
+        // string(a[i]) for a number, a text, a struct, an array and an
+        // element never set, each pushed alone as the call's argument.
+        {"elements of every kind pushed alone through an index local",
+         "    push.s \"\"\n    conv.s.v\n    pop.v.v local.s\n" + Store(5, 0, "local.a") +
+             IndexIs(Number(1)) + StoreAtIndex(Text("t"), "local.a") + StructAt(2, "local.a") +
+             Store(1, 0, "local.b") + IndexIs(Number(3)) + StoreAtIndex("    push.l.v local.b\n", "local.a") +
+             Store(7, 5, "local.a") +
+             LoopOverIndex("show", 6,
+                           "    push.l.v local.s\n    push.l.v local.i\n    conv.v.i\n    push.v local.a[]\n"
+                           "    call.i string 1\n    add.v.v\n    pop.v.v local.s\n") +
+             "    push.l.v local.s\n"},
+        {"an element past the end pushed alone",
+         Store(5, 0, "local.a") + IndexIs(Number(3)) + PushAtIndex("local.a")},
+        {"an element at a negative index pushed alone",
+         Store(5, 0, "local.a") + IndexIs(Number(-1)) + PushAtIndex("local.a")},
+        {"an element at an index local that is a string pushed alone",
+         Store(5, 0, "local.a") + Store(6, 1, "local.a") + IndexIs(Text("1")) + PushAtIndex("local.a")},
+        {"an element at an index local never set pushed alone", Store(5, 0, "local.a") + PushAtIndex("local.a")},
+        {"an element of a number pushed alone",
+         "    push.i.e 4\n    conv.i.v\n    pop.v.v local.n\n" + IndexIs(Number(0)) + PushAtIndex("local.n")},
         {"an element that is no struct bumped", Store(5, 0, "local.a") + At(0, 0) + BumpMemberAt("local.a")},
         {"a struct element without the member bumped",
          "    call.i @@NewObject@@ 0\n    push.i.e 0\n    pop.v.v local.a[]\n" + At(0, 0) + BumpMemberAt("local.a")},
