@@ -754,10 +754,11 @@ uint8_t* DoMove(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
         if (index == nullptr) return LookUpAndRetry(op, sp, frame, op, ip[1]);
         ElementLocals cells = ElementLocalsAt<A == Src::LocalElement2D>(frame, op, ip, index);
         if (cells.missing != nullptr) return LookUpAndRetry(op, sp, frame, cells.missing, cells.missingRef);
-        const RValue* value = A == Src::LocalElement ? ElementToPush(frame, cells) : ElementOperandCell<A>(frame, cells, ip);
+        const RValue* value =
+            A == Src::LocalElement ? ElementToPush(frame, cells) : ElementOperandCell<A>(frame, cells, ip);
         if (value == nullptr || !VM_IsPlainValue(value)) {
-            // A struct in a[i] (an argument, an instance's list) is pushed as
-            // its bytes, as the element's own push pushes it.
+            // A struct in a[i] is pushed as its bytes (the collector's, with
+            // no count to take), as the element's own push pushes it.
             if (A != Src::LocalElement || value == nullptr || !IsPlainStruct(value)) return RunFirstOnly(op, sp, frame);
         }
         uint8_t* top = sp - sizeof(RValue);
