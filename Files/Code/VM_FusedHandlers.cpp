@@ -167,6 +167,16 @@ template <bool TwoIndices>
     return true;
 }
 
+// The element of the array at the index local's number (truncated), when
+// the activation has its locals and the element lies inside the array; null
+// otherwise.
+[[gnu::always_inline]] inline const RValue* ElementAtIndexLocal(const VMExecFrame* frame, const ElementLocals& cells) {
+    const ZZObjectBase* locals = frame->locals;
+    int32_t index;
+    if (locals == nullptr || locals->slotCount == 0 || !IndexIn(cells.index, &index)) return nullptr;
+    return ArrayCell_ElementToRead(cells.array, index);
+}
+
 // The cell an element operand reads: a[i] of a local array (a plain number
 // in it, with ElementIn), a[i][j] (the row, an array with an owner, read through pushaf)
 // or a[i].member (of a plain struct); null when the general handlers have
@@ -179,10 +189,7 @@ template <Src S>
         (void)ip;
         return ElementIn(frame, cells.index, cells.array);
     } else {
-        const ZZObjectBase* locals = frame->locals;
-        int32_t index;
-        if (locals == nullptr || locals->slotCount == 0 || !IndexIn(cells.index, &index)) return nullptr;
-        const RValue* element = ArrayCell_ElementToRead(cells.array, index);
+        const RValue* element = ElementAtIndexLocal(frame, cells);
         if (element == nullptr) return nullptr;
         if constexpr (S == Src::LocalElement2D) {
             int32_t column;
@@ -192,23 +199,6 @@ template <Src S>
             return MemberOf(StructIn(element), ip[6]);
         }
     }
-}
-
-// The element a[i] of a local array that its push copies: any value inside
-// the array (the push tells which it takes); null for an index that is no
-// plain number or lies outside it.
-[[gnu::always_inline]] inline const RValue* ElementToPush(const VMExecFrame* frame, const ElementLocals& cells) {
-    const ZZObjectBase* locals = frame->locals;
-    int32_t index;
-    if (cells.array == nullptr || locals == nullptr || locals->slotCount == 0 || !IndexIn(cells.index, &index)) {
-        return nullptr;
-    }
-    return ArrayCell_ElementToRead(cells.array, index);
-}
-
-// A struct or method value that is no property's holder.
-[[gnu::always_inline]] inline bool IsPlainStruct(const RValue* value) {
-    return RValue_Kind(value) == KIND_OBJECT && !RValue_HoldsProperty(value);
 }
 
 // The cell an element store writes: a[i] of a local array (the array
@@ -754,12 +744,17 @@ uint8_t* DoMove(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
         if (index == nullptr) return LookUpAndRetry(op, sp, frame, op, ip[1]);
         ElementLocals cells = ElementLocalsAt<A == Src::LocalElement2D>(frame, op, ip, index);
         if (cells.missing != nullptr) return LookUpAndRetry(op, sp, frame, cells.missing, cells.missingRef);
-        const RValue* value =
-            A == Src::LocalElement ? ElementToPush(frame, cells) : ElementOperandCell<A>(frame, cells, ip);
+        // a[i] pushed alone may hold any value (its push tells which it takes).
+        const RValue* value = A != Src::LocalElement ? ElementOperandCell<A>(frame, cells, ip)
+                              : cells.array != nullptr ? ElementAtIndexLocal(frame, cells)
+                                                       : nullptr;
         if (value == nullptr || !VM_IsPlainValue(value)) {
             // A struct in a[i] is pushed as its bytes (the collector's, with
             // no count to take), as the element's own push pushes it.
-            if (A != Src::LocalElement || value == nullptr || !IsPlainStruct(value)) return RunFirstOnly(op, sp, frame);
+            if (A != Src::LocalElement || value == nullptr || RValue_Kind(value) != KIND_OBJECT ||
+                RValue_HoldsProperty(value)) {
+                return RunFirstOnly(op, sp, frame);
+            }
         }
         uint8_t* top = sp - sizeof(RValue);
         if (RValue_Kind(value) != KIND_OBJECT && RValue_KindNeedsWork(value->kind)) VM_StoreCopy(top, value);
